@@ -1,0 +1,48 @@
+// A recording stand-in for the GL, GLU, GLUT, X11 and rand calls the program
+// makes, so that its source can be run and observed without a display.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace standin {
+
+// One call as the program made it. Arguments are widened to double, which is
+// exact, so a float argument keeps its bits.
+struct call {
+    std::string name;
+    std::vector<double> args;
+};
+
+// Thrown by glutSwapBuffers on the swap that ends a run.
+struct stop {};
+
+extern std::vector<call> calls;
+extern bool record_vertices; // false: glVertex3f calls are only counted
+extern long vertices; // glVertex3f calls, recorded or not; glEnd records it
+extern long swaps;
+extern long swap_limit;            // glutSwapBuffers throws stop on this swap
+extern std::function<int()> rand_source;
+extern bool main_loop_displays; // false: glutMainLoop returns at once
+extern bool have_display;       // whether glXGetCurrentDisplay finds one
+extern int events_per_swap;     // events the display receives at each swap
+extern int pending_events;
+
+// glutInit's and glutCreateWindow's arguments, glutDisplayFunc's callback.
+extern int *init_argcp;
+extern void *init_frame; // glutInit's own stack frame
+extern int init_argc;
+extern char **init_argv;
+extern std::string window_title;
+extern void (*display_callback)();
+
+// Back to a fresh state: nothing recorded, rand yields 0, 1, 2, ...
+void reset();
+
+// rand yields these results in turn; running out fails the test.
+void script_rand(std::vector<int> results);
+
+std::vector<std::string> names();
+
+} // namespace standin

@@ -1,0 +1,84 @@
+// Start-up: the window asked for and the view state left for the scene.
+#include "program.h"
+#include "standin.h"
+
+#include <GL/glut.h>
+#include <algorithm>
+#include <cstdint>
+#include <gtest/gtest.h>
+
+namespace {
+
+using names = std::vector<std::string>;
+using args = std::vector<double>;
+
+class Startup : public ::testing::Test {
+protected:
+    void SetUp() override { standin::reset(); }
+};
+
+// Arguments that are not GLUT's own change nothing the program does.
+TEST_F(Startup, SetsUpTheSameViewWhateverTheArguments) {
+    const std::vector<std::vector<std::string>> command_lines = {
+        {"orvandel"},
+        {"orvandel", "--help", "-v", "some words", ""},
+        {"orvandel", "-geometry", "640x480+0+0", "-display", ":0"},
+    };
+    for (const auto &line : command_lines) {
+        standin::reset();
+        standin::main_loop_displays = false;
+        std::vector<char *> argv;
+        for (const std::string &word : line)
+            argv.push_back(const_cast<char *>(word.c_str()));
+        argv.push_back(nullptr);
+        const int argc = static_cast<int>(line.size());
+        int here;
+
+        EXPECT_EQ(orvandel_main(argc, argv.data()), 0) << "when the main loop returns";
+
+        ASSERT_EQ(standin::names(),
+                  (names{"glutInit", "glutInitDisplayMode", "glutInitWindowSize",
+                         "glutCreateWindow", "glEnable", "glViewport", "glMatrixMode",
+                         "glLoadIdentity", "gluPerspective", "glMatrixMode",
+                         "glutDisplayFunc", "glutMainLoop"}));
+        const auto &c = standin::calls;
+        EXPECT_EQ(c[1].args, args{18});
+        EXPECT_EQ(c[1].args, args{GLUT_DOUBLE | GLUT_DEPTH | GLUT_RGBA});
+        EXPECT_EQ(c[2].args, (args{640, 480}));
+        EXPECT_EQ(c[4].args, args{GL_DEPTH_TEST});
+        EXPECT_EQ(c[5].args, (args{0, 0, 640, 480}));
+        EXPECT_EQ(c[6].args, args{GL_PROJECTION});
+        EXPECT_EQ(c[8].args, (args{45.0, 1.33, 0.1, 100.0}));
+        EXPECT_EQ(c[9].args, args{GL_MODELVIEW});
+        EXPECT_EQ(standin::window_title, "C++ & OpenGL Demo");
+        EXPECT_EQ(standin::display_callback, &scene);
+
+        // glutInit is lent main's own argc, on main's stack: not a copy
+        // held elsewhere, and not the caller's.
+        EXPECT_EQ(standin::init_argc, argc);
+        EXPECT_EQ(standin::init_argv, argv.data());
+        EXPECT_NE(standin::init_argcp, &argc);
+        EXPECT_LT(reinterpret_cast<uintptr_t>(standin::init_argcp),
+                  reinterpret_cast<uintptr_t>(&here));
+        EXPECT_GT(reinterpret_cast<uintptr_t>(standin::init_argcp),
+                  reinterpret_cast<uintptr_t>(standin::init_frame));
+    }
+}
+
+TEST_F(Startup, HandsTheThreadToTheSceneFromTheMainLoop) {
+    char name[] = "orvandel";
+    char *argv[] = {name, nullptr};
+    standin::swap_limit = 1;
+    EXPECT_THROW(orvandel_main(1, argv), standin::stop);
+
+    const names seen = standin::names();
+    const auto loop = std::find(seen.begin(), seen.end(), "glutMainLoop");
+    ASSERT_NE(loop, seen.end());
+    EXPECT_EQ(std::count(seen.begin(), loop, "rand"), 0) << "rand before the first display";
+    EXPECT_EQ(std::count(loop, seen.end(), "rand"), 30000);
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), "glMatrixMode"), 2)
+        << "the scene selects no matrix of its own";
+    EXPECT_EQ(standin::swaps, 1);
+}
+
+} // namespace
