@@ -25,7 +25,8 @@ struct placement {
 
 TEST_F(Particle, PlacesEachResultOnTheGrid) {
     const placement cases[] = {
-        {{0, 1, 2}, {bits(-1.0f), bits(nearest_hundredth(-99)), bits(nearest_hundredth(-98))}},
+        {{0, 1, 2},
+         {bits(-1.0f), bits(nearest_hundredth(-99)), bits(nearest_hundredth(-98))}},
         {{200, 400, 600}, {bits(-1.0f), bits(-1.0f), bits(-1.0f)}},
         {{100, 300, 500}, {0x00000000, 0x00000000, 0x00000000}},
         {{199, 399, 32767}, {0x3F7D70A4, 0x3F7D70A4, bits(nearest_hundredth(67))}},

@@ -4,8 +4,8 @@
 #include "standin.h"
 
 #include <GL/gl.h>
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <gtest/gtest.h>
 
@@ -95,8 +95,12 @@ TEST_F(Scene, AdvanceStaysExactAndKeepsTurningPastTwoToTheTwentySecond) {
     const struct {
         float from, to;
     } steps[] = {
-        {0.0f, 0.25f},           {359.75f, 360.0f},    {4194303.5f, 4194303.75f},
-        {4194303.75f, 4194304.0f}, {4194304.0f, 304.25f}, {304.25f, 304.5f},
+        {0.0f, 0.25f},
+        {359.75f, 360.0f},
+        {4194303.5f, 4194303.75f},
+        {4194303.75f, 4194304.0f},
+        {4194304.0f, 304.25f},
+        {304.25f, 304.5f},
     };
     for (const auto &s : steps)
         EXPECT_EQ(advance(s.from), s.to) << "after " << s.from;
@@ -127,9 +131,10 @@ TEST_F(Scene, DiscardsEveryPendingEventAfterEachSwap) {
     standin::have_display = true;
     run_frames(3);
 
-    const names per_swap = {"glutSwapBuffers", "glXGetCurrentDisplay", "XPending",
-                            "XNextEvent", "XPending", "XNextEvent", "XPending",
-                            "XNextEvent", "XPending", "glLoadIdentity"};
+    const names per_swap = {
+        "glutSwapBuffers", "glXGetCurrentDisplay", "XPending", "XNextEvent",
+        "XPending",        "XNextEvent",           "XPending", "XNextEvent",
+        "XPending",        "glLoadIdentity"};
     names seen = standin::names();
     names after_swaps;
     for (size_t i = 0; i < seen.size(); i++)

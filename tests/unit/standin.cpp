@@ -82,19 +82,33 @@ int rand() noexcept {
     return standin::rand_source();
 }
 
-void glEnable(GLenum cap) { record("glEnable", {double(cap)}); }
+void glEnable(GLenum cap) {
+    record("glEnable", {double(cap)});
+}
 void glViewport(GLint x, GLint y, GLsizei width, GLsizei height) {
     record("glViewport", {double(x), double(y), double(width), double(height)});
 }
-void glMatrixMode(GLenum mode) { record("glMatrixMode", {double(mode)}); }
-void glLoadIdentity() { record("glLoadIdentity"); }
-void glClear(GLbitfield mask) { record("glClear", {double(mask)}); }
-void glTranslatef(GLfloat x, GLfloat y, GLfloat z) { record("glTranslatef", {x, y, z}); }
+void glMatrixMode(GLenum mode) {
+    record("glMatrixMode", {double(mode)});
+}
+void glLoadIdentity() {
+    record("glLoadIdentity");
+}
+void glClear(GLbitfield mask) {
+    record("glClear", {double(mask)});
+}
+void glTranslatef(GLfloat x, GLfloat y, GLfloat z) {
+    record("glTranslatef", {x, y, z});
+}
 void glRotatef(GLfloat angle, GLfloat x, GLfloat y, GLfloat z) {
     record("glRotatef", {angle, x, y, z});
 }
-void glBegin(GLenum mode) { record("glBegin", {double(mode)}); }
-void glEnd() { record("glEnd", {double(standin::vertices)}); }
+void glBegin(GLenum mode) {
+    record("glBegin", {double(mode)});
+}
+void glEnd() {
+    record("glEnd", {double(standin::vertices)});
+}
 void glVertex3f(GLfloat x, GLfloat y, GLfloat z) {
     standin::vertices++;
     if (standin::record_vertices)
@@ -112,7 +126,9 @@ void glutInit(int *argcp, char **argv) {
     standin::init_argc = *argcp;
     standin::init_argv = argv;
 }
-void glutInitDisplayMode(unsigned int mode) { record("glutInitDisplayMode", {double(mode)}); }
+void glutInitDisplayMode(unsigned int mode) {
+    record("glutInitDisplayMode", {double(mode)});
+}
 void glutInitWindowSize(int width, int height) {
     record("glutInitWindowSize", {double(width), double(height)});
 }

@@ -20,9 +20,9 @@ struct stop {};
 
 extern std::vector<call> calls;
 extern bool record_vertices; // false: glVertex3f calls are only counted
-extern long vertices; // glVertex3f calls, recorded or not; glEnd records it
+extern long vertices;        // glVertex3f calls, recorded or not; glEnd records it
 extern long swaps;
-extern long swap_limit;            // glutSwapBuffers throws stop on this swap
+extern long swap_limit; // glutSwapBuffers throws stop on this swap
 extern std::function<int()> rand_source;
 extern bool main_loop_displays; // false: glutMainLoop returns at once
 extern bool have_display;       // whether glXGetCurrentDisplay finds one

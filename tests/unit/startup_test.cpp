@@ -74,7 +74,8 @@ TEST_F(Startup, HandsTheThreadToTheSceneFromTheMainLoop) {
     const names seen = standin::names();
     const auto loop = std::find(seen.begin(), seen.end(), "glutMainLoop");
     ASSERT_NE(loop, seen.end());
-    EXPECT_EQ(std::count(seen.begin(), loop, "rand"), 0) << "rand before the first display";
+    EXPECT_EQ(std::count(seen.begin(), loop, "rand"), 0)
+        << "rand before the first display";
     EXPECT_EQ(std::count(loop, seen.end(), "rand"), 30000);
     EXPECT_EQ(std::count(seen.begin(), seen.end(), "glMatrixMode"), 2)
         << "the scene selects no matrix of its own";

@@ -1,0 +1,82 @@
+# Shared by the commands in scripts/: installs what is missing, builds, and
+# starts private X servers. Sourced, not run.
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+
+build_packages=(g++ cmake make pkg-config freeglut3-dev libglu1-mesa-dev libgl-dev
+                libx11-dev libgtest-dev)
+# Xvfb, Mesa's software renderer and the tools the display tests observe with.
+display_packages=(xvfb xauth libgl1-mesa-dri x11-utils xdotool apitrace imagemagick)
+
+# Installs those of the given Debian packages that are not installed yet.
+need() {
+    local missing=() package
+    if ! command -v dpkg-query >/dev/null || ! command -v apt-get >/dev/null; then
+        echo "This is not a Debian or Ubuntu system: install by hand a C++ compiler," \
+             "CMake, freeglut (or another GLUT), GLU, the X11 headers and GoogleTest;" \
+             "for the tests also Xvfb, Mesa, x11-utils, xdotool, apitrace and ImageMagick." >&2
+        local tool
+        for tool in cmake c++; do
+            command -v "$tool" >/dev/null || exit 1
+        done
+        return 0
+    fi
+    for package in "$@"; do
+        dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' ||
+            missing+=("$package")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    local sudo=()
+    [ "$(id -u)" -ne 0 ] && sudo=(sudo)
+    echo "Installing ${missing[*]}" >&2
+    "${sudo[@]}" apt-get update -qq
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive \
+        apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+}
+
+# build DIR [CMAKE-ARGUMENTS...]
+build() {
+    local dir=$1
+    shift
+    cmake -S "$root" -B "$dir" "$@" >/dev/null
+    cmake --build "$dir" --parallel "$(nproc 2>/dev/null || echo 2)"
+}
+
+# Starts an X server of our own on a free display; sets DISPLAY to it and
+# XSERVER_PID to its process. stop_xserver ends it.
+start_xserver() {
+    local fifo number
+    fifo=$(mktemp -u)
+    mkfifo "$fifo"
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+    XSERVER_PID=$!
+    read -r number <"$fifo" || true
+    rm -f "$fifo"
+    if [ -z "$number" ]; then
+        echo "Xvfb did not start" >&2
+        return 1
+    fi
+    export DISPLAY=":$number"
+}
+
+stop_xserver() {
+    [ -n "${XSERVER_PID:-}" ] || return 0
+    kill "$XSERVER_PID" 2>/dev/null || true
+    wait "$XSERVER_PID" 2>/dev/null || true
+    XSERVER_PID=
+}
+
+# wait_window TITLE [SECONDS]: waits until a window of that title is mapped
+# on $DISPLAY and prints its id.
+wait_window() {
+    local title=$1 seconds=${2:-60} id
+    for ((tries = 0; tries < seconds * 10; tries++)); do
+        id=$(xwininfo -name "$title" 2>/dev/null | sed -n 's/^xwininfo: Window id: \(0x[0-9a-f]*\).*/\1/p')
+        if [ -n "$id" ] && xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable'; then
+            echo "$id"
+            return 0
+        fi
+        sleep 0.1
+    done
+    return 1
+}
