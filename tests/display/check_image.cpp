@@ -1,0 +1,176 @@
+// Compares images of the demo's window, binary PPMs on stdin, with the
+// pixels that the projection of the cloud lights.
+//
+//   check_image FRAME...        one image per frame, frame k drawn at (k - 1) / 4 degrees
+//   check_image --find FRAMES   one image, of some frame from 1 to FRAMES
+//
+// The image may be larger than the 640 x 480 viewport, which then sits in
+// its lower-left corner. llvmpipe snaps window coordinates to 1/256 pixel
+// and lights the pixel that holds the snapped point; a point within a
+// sixteenth of a snapping step of where the pixel changes may land on
+// either side. Every lit pixel must be white and come from a point, and
+// every point must light a pixel.
+#include "model.h"
+
+#include <cmath>
+#include <iostream>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct image {
+    int width = 0, height = 0;
+    std::vector<unsigned char> rgb;
+    const unsigned char *at(int x, int y) const { // y counted from the bottom
+        return &rgb[3 * (static_cast<size_t>(height - 1 - y) * width + x)];
+    }
+};
+
+bool read_ppm(std::istream &in, image &img) {
+    auto field = [&in]() {
+        in >> std::ws;
+        while (in.peek() == '#') {
+            std::string comment;
+            std::getline(in, comment);
+            in >> std::ws;
+        }
+        long value = -1;
+        in >> value;
+        return value;
+    };
+    std::string magic;
+    if (!(in >> magic) || magic != "P6")
+        return false;
+    img.width = static_cast<int>(field());
+    img.height = static_cast<int>(field());
+    if (field() != 255 || img.width < 640 || img.height < 480)
+        return false;
+    in.get();
+    img.rgb.resize(3 * static_cast<size_t>(img.width) * img.height);
+    return static_cast<bool>(in.read(reinterpret_cast<char *>(img.rgb.data()), img.rgb.size()));
+}
+
+long pixel_of(double w) { return static_cast<long>(std::floor(std::nearbyint(w * 256) / 256)); }
+
+struct candidates {
+    long x[2], y[2]; // the same twice unless the point may land either way
+};
+
+candidates place(const window_point &w) {
+    const double slack = 1.0 / 16 / 256;
+    return {{pixel_of(w.x - slack), pixel_of(w.x + slack)},
+            {pixel_of(w.y - slack), pixel_of(w.y + slack)}};
+}
+
+long key(long x, long y) { return y * 100000 + x; }
+
+struct verdict {
+    long off = 0; // pixels that differ, and points that lit none
+    std::string first;
+};
+
+verdict compare(const image &img, const std::vector<point> &points, double angle) {
+    const turn t(angle);
+    std::set<long> allowed;
+    std::vector<candidates> placed;
+    for (const point &p : points) {
+        placed.push_back(place(project(p, t)));
+        for (long x : placed.back().x)
+            for (long y : placed.back().y)
+                allowed.insert(key(x, y));
+    }
+    verdict v;
+    auto report = [&v](const std::string &what) {
+        if (v.off++ == 0)
+            v.first = what;
+    };
+    for (int y = img.height - 1; y >= 0; y--) // top row first, as the image is read
+        for (int x = 0; x < img.width; x++) {
+            const unsigned char *c = img.at(x, y);
+            const bool lit = c[0] || c[1] || c[2];
+            const bool white = c[0] == 255 && c[1] == 255 && c[2] == 255;
+            if (!lit || (white && allowed.count(key(x, y))))
+                continue;
+            report("Probe at (" + std::to_string(x) + ", " + std::to_string(y) +
+                   ")\n  Expected: " + (white ? "0 0 0" : "255 255 255 or 0 0 0") +
+                   "\n  Observed: " + std::to_string(c[0]) + " " + std::to_string(c[1]) +
+                   " " + std::to_string(c[2]));
+        }
+    for (size_t i = 0; i < placed.size(); i++) {
+        const candidates &p = placed[i];
+        bool found = false;
+        for (long x : p.x)
+            for (long y : p.y)
+                found = found || (x >= 0 && y >= 0 && x < img.width && y < img.height &&
+                                  img.at(x, y)[0] == 255);
+        if (!found)
+            report("Probe at (" + std::to_string(p.x[0]) + ", " + std::to_string(p.y[0]) +
+                   "), element " + std::to_string(i) +
+                   "\n  Expected: 255 255 255\n  Observed: 0 0 0");
+    }
+    return v;
+}
+
+// Whether a sample of the points all light their pixels: a quick filter
+// for the frame search.
+bool plausible(const image &img, const std::vector<point> &points, double angle) {
+    const turn t(angle);
+    for (size_t i = 0; i < points.size(); i += 50) {
+        const candidates p = place(project(points[i], t));
+        if (p.x[0] == p.x[1] && p.y[0] == p.y[1] &&
+            (p.x[0] < 0 || p.y[0] < 0 || p.x[0] >= img.width || p.y[0] >= img.height ||
+             img.at(p.x[0], p.y[0])[0] != 255))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    const std::vector<point> points = cloud();
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.empty() || (args[0] == "--find" && args.size() != 2)) {
+        std::cerr << "usage: check_image FRAME... | check_image --find FRAMES  < ppm\n";
+        return 2;
+    }
+    int failures = 0;
+    if (args[0] == "--find") {
+        image img;
+        if (!read_ppm(std::cin, img)) {
+            std::cerr << "FAIL: no image to read\n";
+            return 1;
+        }
+        const long last = std::stol(args[1]);
+        for (long k = 1; k <= last; k++) {
+            const double angle = (k - 1) * 0.25;
+            if (plausible(img, points, angle) && compare(img, points, angle).off == 0) {
+                std::cout << "a " << img.width << " x " << img.height
+                          << " window showing frame " << k << " exactly\n";
+                return 0;
+            }
+        }
+        std::cerr << "FAIL: the " << img.width << " x " << img.height
+                  << " image matches no frame from 1 to " << last << "\n";
+        return 1;
+    }
+    for (const std::string &arg : args) {
+        const long k = std::stol(arg);
+        image img;
+        if (!read_ppm(std::cin, img)) {
+            std::cerr << "FAIL: no image for frame " << k << "\n";
+            return 1;
+        }
+        const verdict v = compare(img, points, (k - 1) * 0.25);
+        if (v.off == 0) {
+            std::cout << "frame " << k << ": every pixel as projected\n";
+        } else {
+            std::cerr << "FAIL: frame " << k << ", " << v.off << " pixels off\n"
+                      << v.first << "\n";
+            failures++;
+        }
+    }
+    return failures ? 1 : 0;
+}

@@ -1,0 +1,110 @@
+# Shared by the display tests: each runs the real program on its own Xvfb
+# with Mesa's llvmpipe and ends only the processes it started. Sourced, with
+# ORVANDEL and TOOLS (the folder of check_calls and check_image) set.
+set -euo pipefail
+. "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib.sh"
+
+: "${ORVANDEL:?path of the orvandel program}"
+: "${TOOLS:?folder of the display tests tools}"
+export GALLIUM_DRIVER=llvmpipe # softpipe puts some points a pixel off
+title="C++ & OpenGL Demo"
+work=$(mktemp -d)
+started=()
+
+cleanup() {
+    local pid
+    for pid in "${started[@]}"; do
+        kill -CONT "$pid" 2>/dev/null || true
+        kill -KILL "$pid" 2>/dev/null || true
+    done
+    stop_xserver
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+# start_demo ARGS...: runs the program in the background, its stdout and
+# stderr in $work/demo.out and $work/demo.err; sets demo to its process.
+start_demo() {
+    "$ORVANDEL" "$@" >"$work/demo.out" 2>"$work/demo.err" &
+    demo=$!
+    started+=("$demo")
+}
+
+# alive PID: whether the process is running (not a zombie).
+alive() {
+    local state
+    state=$(awk '{print $3}' "/proc/$1/stat" 2>/dev/null) || return 1
+    [ "$state" != Z ]
+}
+
+# wait_exit PID SECONDS: waits for the process to end; fails if it does not.
+wait_exit() {
+    local tries
+    for ((tries = 0; tries < $2 * 10; tries++)); do
+        alive "$1" || return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# cpu_ticks PID: user and system time the process has used.
+cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+
+# wait_drawing PID: waits until the process has used another second of CPU,
+# which at any frame rate means it has drawn frames.
+wait_drawing() {
+    local start tries ticks
+    start=$(cpu_ticks "$1")
+    ticks=$(getconf CLK_TCK)
+    for ((tries = 0; tries < 1200; tries++)); do
+        alive "$1" || return 1
+        (($(cpu_ticks "$1") - start >= ticks)) && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# capture WINDOW FILE: the window's image as a binary PPM, taken while the
+# program is stopped so that no swap lands during the read.
+capture() {
+    kill -STOP "$demo"
+    import -window "$1" -depth 8 "ppm:$2"
+    kill -CONT "$demo"
+}
+
+glxtrace() {
+    local wrapper
+    for wrapper in /usr/lib/*/apitrace/wrappers/glxtrace.so /usr/lib/apitrace/wrappers/glxtrace.so; do
+        [ -e "$wrapper" ] && echo "$wrapper" && return 0
+    done
+    fail "apitrace's glxtrace.so not found"
+}
+
+# trace_demo FRAMES ARGS...: traces the program until the trace holds at
+# least FRAMES whole frames; leaves it in $work/demo.trace. The tracer writes
+# out the trace when the program exits, which it does when its connection to
+# the X server is cut (a signal could land while the tracer holds its lock).
+trace_demo() {
+    local frames=$1 bytes count attempt window
+    shift
+    bytes=$(((frames + 2) * 160000)) # about what one frame takes
+    for attempt in 1 2 3; do
+        rm -f "$work/demo.trace"
+        TRACE_FILE="$work/demo.trace" LD_PRELOAD=$(glxtrace) start_demo "$@"
+        window=$(wait_window "$title") || fail "no window: $(cat "$work/demo.err")"
+        while alive "$demo" && [ "$(stat -c %s "$work/demo.trace" 2>/dev/null || echo 0)" -lt "$bytes" ]; do
+            sleep 0.1
+        done
+        xdotool windowkill "$window"
+        wait "$demo" 2>/dev/null || true
+        count=$(apitrace info "$work/demo.trace" | sed -n 's/.*"FramesCount": *\([0-9]*\).*/\1/p')
+        ((count > frames)) && return 0 # the last frame may be cut short
+        bytes=$((bytes * 2))
+    done
+    fail "could not trace $frames frames"
+}
