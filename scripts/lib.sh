@@ -43,16 +43,26 @@ build() {
 }
 
 # Starts an X server of our own on a free display; sets DISPLAY to it and
-# XSERVER_PID to its process. stop_xserver ends it.
+# XSERVER_PID to its process. stop_xserver ends it. Servers starting at the
+# same moment could pick the same display, so they start one at a time.
 start_xserver() {
-    local fifo number
+    local fifo number lock tries
+    exec {lock}>"${TMPDIR:-/tmp}/orvandel-xvfb.lock"
+    flock "$lock"
     fifo=$(mktemp -u)
     mkfifo "$fifo"
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+    # -noreset: a server that resets when its last client leaves refuses
+    # connections for a moment.
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$fifo" {lock}>&- >/dev/null 2>&1 &
     XSERVER_PID=$!
     read -r number <"$fifo" || true
     rm -f "$fifo"
-    if [ -z "$number" ]; then
+    for ((tries = 0; tries < 100; tries++)); do
+        [ -n "$number" ] && xdpyinfo -display ":$number" >/dev/null 2>&1 && break
+        sleep 0.1
+    done
+    exec {lock}>&-
+    if ((tries == 100)); then
         echo "Xvfb did not start" >&2
         return 1
     fi

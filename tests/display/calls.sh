@@ -6,4 +6,4 @@
 start_xserver
 trace_demo 12
 apitrace dump --multiline=no "$work/demo.trace" >"$work/dump.txt"
-"$TOOLS/check_calls" 12 <"$work/dump.txt" || { cp "$work/dump.txt" /tmp/lastdump.txt; exit 1; }
+"$TOOLS/check_calls" 12 <"$work/dump.txt"

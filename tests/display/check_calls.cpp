@@ -137,23 +137,24 @@ int main(int argc, char **argv) {
     {
         const double pi = std::acos(-1.0), f = 1.0 / std::tan(22.5 * pi / 180.0);
         // Column by column, as OpenGL stores it.
-        const double expected[16] = {f / 1.33, 0, 0, 0, 0, f, 0, 0, 0, 0,
-                                     -100.1 / 99.9, -1, 0, 0, -20.0 / 99.9, 0};
+        const double expected[16] = {
+            f / 1.33,     0, 0, 0, 0, f, 0, 0, 0, 0, -100.1 / 99.9, -1, 0, 0,
+            -20.0 / 99.9, 0};
         const std::vector<double> m = numbers(perspective->values.at(0));
         bool good = m.size() == 16;
         for (size_t i = 0; good && i < 16; i++)
             good = std::fabs(m[i] - expected[i]) <= 1e-12 * std::fabs(expected[i]);
         if (!good)
-            fail(*perspective, "glMultMatrixd(m = {1.815198, 0, 0, 0, 0, 2.414214, 0, 0, 0, "
-                               "0, -1.002002, -1, 0, 0, -0.2002002, 0})");
+            fail(*perspective,
+                 "glMultMatrixd(m = {1.815198, 0, 0, 0, 0, 2.414214, 0, 0, 0, "
+                 "0, -1.002002, -1, 0, 0, -0.2002002, 0})");
     }
     expect("glMatrixMode", {"GL_MODELVIEW"}, true);
 
     // Until the first display GLUT may set the viewport for the window's
     // size itself, as it does when no reshape callback is registered.
-    while (at < calls.size() &&
-           (calls[at].name.compare(0, 3, "glX") == 0 ||
-            is(calls[at], "glViewport", {"0", "0", "640", "480"})))
+    while (at < calls.size() && (calls[at].name.compare(0, 3, "glX") == 0 ||
+                                 is(calls[at], "glViewport", {"0", "0", "640", "480"})))
         at++;
 
     long frames = 0;
@@ -174,7 +175,8 @@ int main(int argc, char **argv) {
             std::strtof(rotate->values.at(0).c_str(), nullptr) != angle || r[1] != 1 ||
             r[2] != 1 || r[3] != 0)
             fail(*rotate, "glRotatef(angle = " + std::to_string(angle) +
-                              ", x = 1, y = 1, z = 0) in frame " + std::to_string(frames + 1));
+                              ", x = 1, y = 1, z = 0) in frame " +
+                              std::to_string(frames + 1));
         expect("glBegin", {"GL_POINTS"}, false);
         for (size_t i = 0; i < points.size(); i++) {
             const call *v = next(false);
@@ -182,13 +184,15 @@ int main(int argc, char **argv) {
             bool same = v->name == "glVertex3f" && v->values.size() == 3;
             const float want[3] = {p.x, p.y, p.z};
             for (int axis = 0; same && axis < 3; axis++)
-                same = bits(std::strtof(v->values[axis].c_str(), nullptr)) == bits(want[axis]);
+                same = bits(std::strtof(v->values[axis].c_str(), nullptr)) ==
+                       bits(want[axis]);
             if (!same) {
                 char text[160];
-                std::snprintf(text, sizeof text,
-                              "glVertex3f(x = %.9g, y = %.9g, z = %.9g), element %zu of frame "
-                              "%ld",
-                              p.x, p.y, p.z, i, frames + 1);
+                std::snprintf(
+                    text, sizeof text,
+                    "glVertex3f(x = %.9g, y = %.9g, z = %.9g), element %zu of frame "
+                    "%ld",
+                    p.x, p.y, p.z, i, frames + 1);
                 fail(*v, text);
             }
         }

@@ -49,10 +49,13 @@ bool read_ppm(std::istream &in, image &img) {
         return false;
     in.get();
     img.rgb.resize(3 * static_cast<size_t>(img.width) * img.height);
-    return static_cast<bool>(in.read(reinterpret_cast<char *>(img.rgb.data()), img.rgb.size()));
+    return static_cast<bool>(
+        in.read(reinterpret_cast<char *>(img.rgb.data()), img.rgb.size()));
 }
 
-long pixel_of(double w) { return static_cast<long>(std::floor(std::nearbyint(w * 256) / 256)); }
+long pixel_of(double w) {
+    return static_cast<long>(std::floor(std::nearbyint(w * 256) / 256));
+}
 
 struct candidates {
     long x[2], y[2]; // the same twice unless the point may land either way
@@ -64,7 +67,9 @@ candidates place(const window_point &w) {
             {pixel_of(w.y - slack), pixel_of(w.y + slack)}};
 }
 
-long key(long x, long y) { return y * 100000 + x; }
+long key(long x, long y) {
+    return y * 100000 + x;
+}
 
 struct verdict {
     long off = 0; // pixels that differ, and points that lit none

@@ -23,7 +23,7 @@ glretrace -S "$snapshots" -s - "$work/trimmed.trace" 2>"$work/retrace.err" >"$wo
 
 # The live window, at whatever frame it is when stopped.
 start_demo -geometry 640x480+0+0
-window=$(wait_window "$title") || fail "no window"
+window=$(demo_window)
 wait_drawing "$demo" || fail "the program stopped drawing"
 capture "$window" "$work/live.ppm"
 "$TOOLS/check_image" --find 1000000 <"$work/live.ppm"

@@ -69,6 +69,12 @@ wait_drawing() {
     return 1
 }
 
+# demo_window: waits for the program's window and prints its id.
+demo_window() {
+    wait_window "$title" ||
+        fail "no window titled \"$title\" on $DISPLAY; the program's stderr: $(cat "$work/demo.err")"
+}
+
 # capture WINDOW FILE: the window's image as a binary PPM, taken while the
 # program is stopped so that no swap lands during the read.
 capture() {
@@ -96,7 +102,7 @@ trace_demo() {
     for attempt in 1 2 3; do
         rm -f "$work/demo.trace"
         TRACE_FILE="$work/demo.trace" LD_PRELOAD=$(glxtrace) start_demo "$@"
-        window=$(wait_window "$title") || fail "no window: $(cat "$work/demo.err")"
+        window=$(demo_window)
         while alive "$demo" && [ "$(stat -c %s "$work/demo.trace" 2>/dev/null || echo 0)" -lt "$bytes" ]; do
             sleep 0.1
         done

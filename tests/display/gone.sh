@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# When its window is destroyed or its X server ends, the program ends
+# within seconds through Xlib's own report instead of hanging or spinning;
+# with no display at all, GLUT reports it and the exit status is not 0.
+. "$(dirname "$0")/lib.sh"
+
+# expect_end WHAT PATTERN: the program ends, not with 0, saying PATTERN.
+expect_end() {
+    local status=0
+    wait_exit "$demo" 20 || fail "$1: still running 20 s later"
+    wait "$demo" || status=$?
+    ((status != 0)) || fail "$1: exit status 0"
+    grep -q "$2" "$work/demo.err" || fail "$1: no report matching '$2' in: $(cat "$work/demo.err")"
+    echo "$1: ended with status $status: $(head -n 1 "$work/demo.err")"
+}
+
+start_xserver
+start_demo
+window=$(demo_window)
+wait_drawing "$demo" || fail "the program stopped drawing"
+xdotool windowclose "$window" # XDestroyWindow, from another client
+expect_end "window destroyed" "X Error"
+
+start_demo
+demo_window >/dev/null
+wait_drawing "$demo" || fail "the program stopped drawing"
+stop_xserver
+expect_end "X server ended" "X connection to .* broken\|X IO error\|fatal IO error"
+
+DISPLAY= start_demo
+expect_end "no display" "freeglut.*display"
+
+start_demo -display :999999
+expect_end "a display that does not exist" "freeglut.*display"

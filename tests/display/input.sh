@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# The program handles no input, yet 20,000 pointer motions over its window
+# and a run of key presses leave it running and drawing, its resident memory
+# within 1 MiB of where it started.
+. "$(dirname "$0")/lib.sh"
+
+rss_kib() { awk '/^VmRSS:/ {print $2}' "/proc/$1/status"; }
+
+start_xserver
+start_demo -geometry 640x480+0+0
+window=$(demo_window)
+wait_drawing "$demo" || fail "the program stopped drawing"
+before=$(rss_kib "$demo")
+
+for ((batch = 0; batch < 4; batch++)); do
+    moves=()
+    for ((i = 0; i < 5000; i++)); do
+        moves+=(mousemove --window "$window" $((100 + i % 400)) $((100 + i % 2 * 50)))
+    done
+    xdotool "${moves[@]}"
+done
+xdotool key --delay 0 $(for ((i = 0; i < 50; i++)); do echo a Escape q space Return; done)
+
+# Long enough for the program to have read all of that: more frames.
+wait_drawing "$demo" && wait_drawing "$demo" || fail "the program ended or stopped drawing"
+after=$(rss_kib "$demo")
+echo "resident memory: $before KiB before, $after KiB after"
+((after - before <= 1024)) || fail "resident memory grew by $((after - before)) KiB"
