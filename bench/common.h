@@ -1,0 +1,75 @@
+// What the benchmark variants share with the demo: its cloud, its view and
+// its frame count, so that only the way of drawing differs.
+#pragma once
+
+#include <GL/glu.h>
+#include <GL/glx.h>
+#include <X11/Xlib.h>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <vector>
+
+struct vertex {
+    float x, y, z;
+};
+
+// The demo's placement, for any number of points.
+inline std::vector<vertex> make_cloud(int points) {
+    std::vector<vertex> cloud(points);
+    for (vertex &v : cloud) {
+        v.x = static_cast<float>((rand() % 200 - 100) * 0.01);
+        v.y = static_cast<float>((rand() % 200 - 100) * 0.01);
+        v.z = static_cast<float>((rand() % 200 - 100) * 0.01);
+    }
+    return cloud;
+}
+
+inline void set_view() {
+    glEnable(GL_DEPTH_TEST);
+    glViewport(0, 0, 640, 480);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(45.0, 1.33, 0.1, 100.0);
+    glMatrixMode(GL_MODELVIEW);
+}
+
+inline void discard_events() {
+    Display *display = glXGetCurrentDisplay();
+    XEvent event;
+    while (display != nullptr && XPending(display) > 0)
+        XNextEvent(display, &event);
+}
+
+// Prints, like freeglut does for GLUT_FPS=<milliseconds>, how many frames
+// each such interval held.
+class frame_counter {
+public:
+    explicit frame_counter(const char *name) : name(name) {
+        const char *env = getenv("GLUT_FPS");
+        interval = env ? atoi(env) : 0;
+        start = now();
+    }
+    void frame() {
+        if (interval <= 0)
+            return;
+        frames++;
+        const double t = now();
+        if ((t - start) * 1000 >= interval) {
+            fprintf(stderr, "%s: %d frames in %.2f seconds = %.2f FPS\n", name, frames,
+                    t - start, frames / (t - start));
+            frames = 0;
+            start = t;
+        }
+    }
+
+private:
+    static double now() {
+        timespec ts;
+        clock_gettime(CLOCK_MONOTONIC, &ts);
+        return ts.tv_sec + ts.tv_nsec * 1e-9;
+    }
+    const char *name;
+    int interval, frames = 0;
+    double start;
+};

@@ -1,0 +1,36 @@
+// The demo's cloud drawn as a modern GL program would: from a vertex buffer
+// object, one glDrawArrays a frame, in the same GLUT window and view.
+#define GL_GLEXT_PROTOTYPES
+#include "common.h"
+
+#include <GL/glut.h>
+
+static void scene() {
+    const std::vector<vertex> cloud = make_cloud(10000);
+    GLuint buffer;
+    glGenBuffers(1, &buffer);
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    glBufferData(GL_ARRAY_BUFFER, cloud.size() * sizeof(vertex), cloud.data(),
+                 GL_STATIC_DRAW);
+    glVertexPointer(3, GL_FLOAT, 0, nullptr);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    for (float angle = 0.0f;; angle += 0.25f) {
+        glLoadIdentity();
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glTranslatef(0.0f, 0.0f, -5.0f);
+        glRotatef(angle, 1.0f, 1.0f, 0.0f);
+        glDrawArrays(GL_POINTS, 0, static_cast<GLsizei>(cloud.size()));
+        glutSwapBuffers();
+        discard_events();
+    }
+}
+
+int main(int argc, char **argv) {
+    glutInit(&argc, argv);
+    glutInitDisplayMode(GLUT_DOUBLE | GLUT_DEPTH | GLUT_RGBA);
+    glutInitWindowSize(640, 480);
+    glutCreateWindow("vbo");
+    set_view();
+    glutDisplayFunc(scene);
+    glutMainLoop();
+}
