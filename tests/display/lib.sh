@@ -5,7 +5,7 @@ set -euo pipefail
 . "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib.sh"
 
 : "${ORVANDEL:?path of the orvandel program}"
-: "${TOOLS:?folder of the display tests tools}"
+TOOLS=${TOOLS:-} # the folder of check_calls and check_image, for the tests that use them
 export GALLIUM_DRIVER=llvmpipe # softpipe puts some points a pixel off
 title="C++ & OpenGL Demo"
 work=$(mktemp -d)
