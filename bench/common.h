@@ -3,6 +3,7 @@
 #pragma once
 
 #include <GL/glu.h>
+#include <GL/glut.h>
 #include <GL/glx.h>
 #include <X11/Xlib.h>
 #include <cstdio>
@@ -32,6 +33,19 @@ inline void set_view() {
     glLoadIdentity();
     gluPerspective(45.0, 1.33, 0.1, 100.0);
     glMatrixMode(GL_MODELVIEW);
+}
+
+// The demo's start-up: its window and view, then scene as the display
+// callback, which never returns.
+inline int run_in_window(int argc, char **argv, const char *title, void (*scene)()) {
+    glutInit(&argc, argv);
+    glutInitDisplayMode(GLUT_DOUBLE | GLUT_DEPTH | GLUT_RGBA);
+    glutInitWindowSize(640, 480);
+    glutCreateWindow(title);
+    set_view();
+    glutDisplayFunc(scene);
+    glutMainLoop();
+    return 0;
 }
 
 inline void discard_events() {

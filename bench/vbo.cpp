@@ -3,8 +3,6 @@
 #define GL_GLEXT_PROTOTYPES
 #include "common.h"
 
-#include <GL/glut.h>
-
 static void scene() {
     const std::vector<vertex> cloud = make_cloud(10000);
     GLuint buffer;
@@ -26,11 +24,5 @@ static void scene() {
 }
 
 int main(int argc, char **argv) {
-    glutInit(&argc, argv);
-    glutInitDisplayMode(GLUT_DOUBLE | GLUT_DEPTH | GLUT_RGBA);
-    glutInitWindowSize(640, 480);
-    glutCreateWindow("vbo");
-    set_view();
-    glutDisplayFunc(scene);
-    glutMainLoop();
+    return run_in_window(argc, argv, "vbo", scene);
 }

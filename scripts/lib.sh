@@ -34,12 +34,13 @@ need() {
         apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 }
 
-# build DIR [CMAKE-ARGUMENTS...]
+# build DIR [CMAKE-ARGUMENTS...]: configures and builds everything, or only
+# the targets named in $targets.
 build() {
     local dir=$1
     shift
     cmake -S "$root" -B "$dir" "$@" >/dev/null
-    cmake --build "$dir" --parallel "$(nproc 2>/dev/null || echo 2)"
+    cmake --build "$dir" --parallel "$(nproc 2>/dev/null || echo 2)" ${targets:+--target $targets}
 }
 
 # Starts an X server of our own on a free display; sets DISPLAY to it and
