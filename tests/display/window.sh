@@ -26,6 +26,11 @@ check_window() {
     [ ! -s "$work/demo.err" ] || fail "stderr: $(cat "$work/demo.err")"
     kill "$demo"
     wait "$demo" 2>/dev/null || true
+    # The server closes the window once it sees the connection gone.
+    for ((tries = 0; tries < 600; tries++)); do
+        xwininfo -name "$title" >/dev/null 2>&1 || break
+        sleep 0.1
+    done
     echo "one 640x480 window titled \"$title\", running, silent, with arguments: $*"
 }
 
