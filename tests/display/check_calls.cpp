@@ -77,12 +77,6 @@ std::vector<double> numbers(const std::string &list) {
     return result;
 }
 
-uint32_t bits(float f) {
-    uint32_t u;
-    std::memcpy(&u, &f, sizeof u);
-    return u;
-}
-
 [[noreturn]] void fail(const call &c, const std::string &expected) {
     std::cerr << "FAIL at call " << c.number << "\n  Expected: " << expected
               << "\n  Observed: " << c.text << "\n";

@@ -114,3 +114,19 @@ trace_demo() {
     done
     fail "could not trace $frames frames"
 }
+
+# replay_frames FRAME...: those frames of $work/demo.trace as llvmpipe draws
+# them in a replay, a stream of binary PPMs in order on stdout.
+replay_frames() {
+    local swaps calls=() frame
+    mapfile -t swaps < <(apitrace dump --grep=glXSwapBuffers "$work/demo.trace" |
+        sed -n 's/^\([0-9][0-9]*\) .*/\1/p')
+    for frame in "$@"; do
+        calls+=("${swaps[frame - 1]}")
+    done
+    # Replay no further than the last frame wanted: the trace ends mid-frame.
+    apitrace trim --calls="0-${calls[-1]}" -o "$work/trimmed.trace" "$work/demo.trace" \
+        >/dev/null 2>&1
+    glretrace -S "$(IFS=,; echo "${calls[*]}")" -s - "$work/trimmed.trace" 2>"$work/retrace.err" ||
+        fail "glretrace: $(cat "$work/retrace.err")"
+}

@@ -2,8 +2,9 @@
 // C library's rand, and where each point lands in the 640 x 480 viewport.
 #pragma once
 
+#include "floats.h"
+
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
@@ -11,22 +12,14 @@ struct point {
     float x, y, z;
 };
 
-// The float nearest to k/100, read from its decimal text.
-inline float hundredth(int k) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%s%d.%02d", k < 0 ? "-" : "", std::abs(k) / 100,
-                  std::abs(k) % 100);
-    return std::strtof(text, nullptr);
-}
-
 // The first 30,000 results of the unseeded generator, three a point. Call it
 // before anything else in the process draws from rand.
 inline std::vector<point> cloud() {
     std::vector<point> points(10000);
     for (point &p : points) {
-        p.x = hundredth(rand() % 200 - 100);
-        p.y = hundredth(rand() % 200 - 100);
-        p.z = hundredth(rand() % 200 - 100);
+        p.x = nearest_hundredth(rand() % 200 - 100);
+        p.y = nearest_hundredth(rand() % 200 - 100);
+        p.z = nearest_hundredth(rand() % 200 - 100);
     }
     return points;
 }

@@ -1,3 +1,4 @@
+// Float helpers shared by the unit and the display tests.
 #pragma once
 
 #include <cstdint>
