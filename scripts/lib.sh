@@ -3,8 +3,9 @@
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
+# libxi-dev and libxxf86vm-dev: freeglut's CMake package names their libraries.
 build_packages=(g++ cmake make pkg-config freeglut3-dev libglu1-mesa-dev libgl-dev
-                libx11-dev libgtest-dev)
+                libx11-dev libxi-dev libxxf86vm-dev libgtest-dev)
 # Xvfb, Mesa's software renderer and the tools the display tests observe with.
 display_packages=(xvfb xauth libgl1-mesa-dri x11-utils xdotool apitrace imagemagick)
 
