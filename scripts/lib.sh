@@ -7,7 +7,7 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build_packages=(g++ cmake make pkg-config freeglut3-dev libglu1-mesa-dev libgl-dev
                 libx11-dev libxi-dev libxxf86vm-dev libgtest-dev)
 # Xvfb, Mesa's software renderer and the tools the display tests observe with.
-display_packages=(xvfb xauth libgl1-mesa-dri x11-utils xdotool apitrace imagemagick)
+display_packages=(xvfb xauth libgl1-mesa-dri x11-utils mesa-utils xdotool apitrace imagemagick)
 
 # Installs those of the given Debian packages that are not installed yet.
 need() {

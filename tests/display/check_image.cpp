@@ -1,8 +1,15 @@
 // Compares images of the demo's window, binary PPMs on stdin, with the
 // pixels that the projection of the cloud lights.
 //
-//   check_image FRAME...        one image per frame, frame k drawn at (k - 1) / 4 degrees
-//   check_image --find FRAMES   one image, of some frame from 1 to FRAMES
+//   check_image [--rand R] FRAME...       one image per frame, frame k drawn
+//                                         at (k - 1) / 4 degrees
+//   check_image [--rand R] --find FRAMES  one image, of some frame from 1 to FRAMES
+//   check_image [--rand R] --live FRAMES  two captures of the running window, a
+//                                         moment apart: each of some frame from 1
+//                                         to FRAMES, the second a later one
+//
+// R names the C runtime whose rand made the cloud: host (this machine's C
+// library, the default) or msvcrt (Microsoft's, for the Windows build).
 //
 // The image may be larger than the 640 x 480 viewport, which then sits in
 // its lower-left corner. llvmpipe snaps window coordinates to 1/256 pixel
@@ -132,35 +139,87 @@ bool plausible(const image &img, const std::vector<point> &points, double angle)
     return true;
 }
 
+// The first frame from first to last that the image shows exactly, or 0.
+long find_frame(const image &img, const std::vector<point> &points, long first,
+                long last) {
+    for (long k = first; k <= last; k++) {
+        const double angle = (k - 1) * 0.25;
+        if (plausible(img, points, angle) && compare(img, points, angle).off == 0)
+            return k;
+    }
+    return 0;
+}
+
+int usage() {
+    std::cerr << "usage: check_image [--rand host|msvcrt] FRAME... | --find FRAMES | "
+                 "--live FRAMES  < ppm\n";
+    return 2;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
-    const std::vector<point> points = cloud();
     std::vector<std::string> args(argv + 1, argv + argc);
-    if (args.empty() || (args[0] == "--find" && args.size() != 2)) {
-        std::cerr << "usage: check_image FRAME... | check_image --find FRAMES  < ppm\n";
-        return 2;
+    std::vector<point> points;
+    if (args.size() >= 2 && args[0] == "--rand") {
+        if (args[1] == "msvcrt")
+            points = cloud(msvcrt_rand());
+        else if (args[1] == "host")
+            points = cloud();
+        else
+            return usage();
+        args.erase(args.begin(), args.begin() + 2);
+    } else {
+        points = cloud();
     }
-    int failures = 0;
-    if (args[0] == "--find") {
-        image img;
-        if (!read_ppm(std::cin, img)) {
+    const bool search = !args.empty() && (args[0] == "--find" || args[0] == "--live");
+    if (args.empty() || (search && args.size() != 2))
+        return usage();
+
+    if (search) {
+        const long last = std::stol(args[1]);
+        image first;
+        if (!read_ppm(std::cin, first)) {
             std::cerr << "FAIL: no image to read\n";
             return 1;
         }
-        const long last = std::stol(args[1]);
-        for (long k = 1; k <= last; k++) {
-            const double angle = (k - 1) * 0.25;
-            if (plausible(img, points, angle) && compare(img, points, angle).off == 0) {
-                std::cout << "a " << img.width << " x " << img.height
-                          << " window showing frame " << k << " exactly\n";
-                return 0;
-            }
+        const long k = find_frame(first, points, 1, last);
+        if (k == 0) {
+            std::cerr << "FAIL: the " << first.width << " x " << first.height
+                      << " image matches no frame from 1 to " << last << "\n";
+            return 1;
         }
-        std::cerr << "FAIL: the " << img.width << " x " << img.height
-                  << " image matches no frame from 1 to " << last << "\n";
-        return 1;
+        if (args[0] == "--find") {
+            std::cout << "a " << first.width << " x " << first.height
+                      << " window showing frame " << k << " exactly\n";
+            return 0;
+        }
+        image second;
+        if (!read_ppm(std::cin, second)) {
+            std::cerr << "FAIL: no second capture to read\n";
+            return 1;
+        }
+        if (second.width == first.width && second.height == first.height &&
+            second.rgb == first.rgb) {
+            std::cerr << "FAIL: the second capture is the first one again (frame " << k
+                      << "): no new frame reached the window\n";
+            return 1;
+        }
+        // The picture comes round again every 1,440 frames, so the second
+        // capture is taken to show the first frame after k that it matches.
+        const long later = find_frame(second, points, k + 1, last + 1440);
+        if (later == 0) {
+            std::cerr << "FAIL: the second " << second.width << " x " << second.height
+                      << " capture matches no frame after frame " << k << "\n";
+            return 1;
+        }
+        std::cout << "a " << first.width << " x " << first.height
+                  << " window showing frame " << k << ", then frame " << later
+                  << ", exactly\n";
+        return 0;
     }
+
+    int failures = 0;
     for (const std::string &arg : args) {
         const long k = std::stol(arg);
         image img;

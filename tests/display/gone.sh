@@ -17,13 +17,12 @@ expect_end() {
 start_xserver
 start_demo
 window=$(demo_window)
-wait_drawing "$demo" || fail "the program stopped drawing"
+live_frames "$window"
 xdotool windowclose "$window" # XDestroyWindow, from another client
 expect_end "window destroyed" "X Error"
 
 start_demo
-demo_window >/dev/null
-wait_drawing "$demo" || fail "the program stopped drawing"
+live_frames "$(demo_window)"
 stop_xserver
 expect_end "X server ended" "X connection to .* broken\|X IO error\|fatal IO error"
 

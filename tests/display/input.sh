@@ -9,7 +9,7 @@ rss_kib() { awk '/^VmRSS:/ {print $2}' "/proc/$1/status"; }
 start_xserver
 start_demo -geometry 640x480+0+0
 window=$(demo_window)
-wait_drawing "$demo" || fail "the program stopped drawing"
+live_frames "$window"
 before=$(rss_kib "$demo")
 
 for ((batch = 0; batch < 4; batch++)); do
@@ -21,8 +21,8 @@ for ((batch = 0; batch < 4; batch++)); do
 done
 xdotool key --delay 0 $(for ((i = 0; i < 50; i++)); do echo a Escape q space Return; done)
 
-# Long enough for the program to have read all of that: more frames.
-wait_drawing "$demo" && wait_drawing "$demo" || fail "the program ended or stopped drawing"
+# New frames after all of that: the program has read it and goes on drawing.
+live_frames "$window"
 after=$(rss_kib "$demo")
 echo "resident memory: $before KiB before, $after KiB after"
 ((after - before <= 1024)) || fail "resident memory grew by $((after - before)) KiB"

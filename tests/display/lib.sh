@@ -18,7 +18,11 @@ cleanup() {
         kill -KILL "$pid" 2>/dev/null || true
     done
     stop_xserver
-    rm -rf "$work"
+    if [ -n "${KEEP_WORK:-}" ]; then # for a look at the captures after a failure
+        echo "kept $work" >&2
+    else
+        rm -rf "$work"
+    fi
 }
 trap cleanup EXIT
 
@@ -52,23 +56,6 @@ wait_exit() {
     return 1
 }
 
-# cpu_ticks PID: user and system time the process has used.
-cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
-
-# wait_drawing PID: waits until the process has used another second of CPU,
-# which at any frame rate means it has drawn frames.
-wait_drawing() {
-    local start tries ticks
-    start=$(cpu_ticks "$1")
-    ticks=$(getconf CLK_TCK)
-    for ((tries = 0; tries < 1200; tries++)); do
-        alive "$1" || return 1
-        (($(cpu_ticks "$1") - start >= ticks)) && return 0
-        sleep 0.1
-    done
-    return 1
-}
-
 # demo_window: waits for the program's window and prints its id.
 demo_window() {
     wait_window "$title" ||
@@ -81,6 +68,42 @@ capture() {
     kill -STOP "$demo"
     import -window "$1" -depth 8 "ppm:$2"
     kill -CONT "$demo"
+}
+
+# live_frames WINDOW [CHECK_IMAGE_ARGUMENTS...]: the program is drawing: of
+# two captures of its window, a second or more apart, each is an exact frame
+# of the cloud and the second a later one. Fails the test otherwise.
+live_frames() {
+    local window=$1 tries
+    shift
+    # With no position asked for, freeglut puts the window at (-1, -1), and
+    # with no window manager to place it there it stays, its first row and
+    # column off the screen and out of any capture: move it on.
+    if xwininfo -id "$window" | grep -q 'Absolute upper-left [XY]: *-'; then
+        xdotool windowmove "$window" 0 0
+        for ((tries = 0; tries < 100; tries++)); do
+            xwininfo -id "$window" | grep -q 'Absolute upper-left [XY]: *-' || break
+            sleep 0.1
+        done
+    fi
+    # The first capture once the window shows anything at all.
+    for ((tries = 0; ; tries++)); do
+        alive "$demo" || fail "the program has ended; its stderr: $(cat "$work/demo.err")"
+        capture "$window" "$work/live-1.ppm"
+        [ "$(convert "$work/live-1.ppm" -format '%[fx:maxima.r]' info:)" = 0 ] || break
+        ((tries < 300)) || fail "nothing drawn in the window after 30 s"
+        sleep 0.1
+    done
+    # At least a second between them; more only while no new frame arrives.
+    for ((tries = 0; tries < 20; tries++)); do
+        sleep 1
+        capture "$window" "$work/live-2.ppm"
+        cmp -s "$work/live-1.ppm" "$work/live-2.ppm" || break
+    done
+    cat "$work/live-1.ppm" "$work/live-2.ppm" |
+        "$TOOLS/check_image" "$@" --live 1000000 >"$work/live.out" 2>&1 ||
+        fail "the program is not drawing frames of the cloud: $(cat "$work/live.out")"
+    cat "$work/live.out"
 }
 
 glxtrace() {

@@ -1,10 +1,11 @@
-// What the demo should draw, worked out here on its own: the cloud from this
-// C library's rand, and where each point lands in the 640 x 480 viewport.
+// What the demo should draw, worked out here on its own: the cloud from a C
+// runtime's rand, and where each point lands in the 640 x 480 viewport.
 #pragma once
 
 #include "floats.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <vector>
 
@@ -12,16 +13,33 @@ struct point {
     float x, y, z;
 };
 
-// The first 30,000 results of the unseeded generator, three a point. Call it
-// before anything else in the process draws from rand.
-inline std::vector<point> cloud() {
+// Microsoft's C runtime generator, which a Windows build of the demo draws
+// from: a linear congruential generator whose results are bits 16 to 30 of
+// its state, RAND_MAX 32,767, as if seeded with 1.
+struct msvcrt_rand {
+    uint32_t state = 1;
+    int operator()() {
+        state = state * 214013u + 2531011u;
+        return static_cast<int>((state >> 16) & 0x7FFF);
+    }
+};
+
+// The cloud from the first 30,000 results of an unseeded generator, three a
+// point.
+template <class Generator> std::vector<point> cloud(Generator next) {
     std::vector<point> points(10000);
     for (point &p : points) {
-        p.x = nearest_hundredth(rand() % 200 - 100);
-        p.y = nearest_hundredth(rand() % 200 - 100);
-        p.z = nearest_hundredth(rand() % 200 - 100);
+        p.x = nearest_hundredth(next() % 200 - 100);
+        p.y = nearest_hundredth(next() % 200 - 100);
+        p.z = nearest_hundredth(next() % 200 - 100);
     }
     return points;
+}
+
+// The cloud as this C library's rand makes it. Call it before anything else
+// in the process draws from rand.
+inline std::vector<point> cloud() {
+    return cloud([] { return rand(); });
 }
 
 struct window_point {

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The viewport is fixed: after the window is made 800 x 600 from outside,
 # every lit pixel lies in its lower-left 640 x 480 and the cloud keeps its
-# size and place there.
+# size and place there, turning.
 . "$(dirname "$0")/lib.sh"
 
 start_xserver
@@ -20,4 +20,4 @@ for ((tries = 0; ; tries++)); do
     [ "$lit" = 1 ] && break
     sleep 0.1
 done
-"$TOOLS/check_image" --find 1000000 <"$work/resized.ppm"
+live_frames "$window"

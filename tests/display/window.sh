@@ -1,8 +1,28 @@
 #!/usr/bin/env bash
-# One top-level window titled "C++ & OpenGL Demo", 640 x 480; the program
+# One top-level window titled "C++ & OpenGL Demo", 640 x 480, whose visual
+# is true-colour RGBA, double-buffered and has a depth buffer; the program
 # keeps running and drawing and prints nothing, with or without arguments
 # that are not GLUT's own.
 . "$(dirname "$0")/lib.sh"
+
+# check_visual WINDOW: the buffers of the window's visual as GLX reports them.
+check_visual() {
+    local id config
+    id=$(xwininfo -id "$1" | sed -n 's/^ *Visual: 0x0*\([0-9a-f]*\)$/\1/p')
+    [ -n "$id" ] || fail "xwininfo shows no visual for window $1"
+    # The visual's entry in glxinfo's list of GLX visuals, up to the next one.
+    glxinfo -v >"$work/glxinfo.txt" || fail "glxinfo failed"
+    config=$(awk -v id="$id" '
+        /^[0-9]+ GLXFBConfigs/ { exit }
+        /^Visual ID:/ { on = ($3 == id) }
+        on' "$work/glxinfo.txt")
+    [ -n "$config" ] || fail "glxinfo lists no GLX visual 0x$id"
+    grep -q 'class=TrueColor' <<<"$config" || fail "visual 0x$id is not TrueColor: $config"
+    grep -q 'renderType=rgba' <<<"$config" || fail "visual 0x$id is not RGBA: $config"
+    grep -q 'doubleBuffer=1' <<<"$config" || fail "visual 0x$id is single-buffered: $config"
+    grep -q 'depthSize=[1-9]' <<<"$config" || fail "visual 0x$id has no depth buffer: $config"
+    echo "visual 0x$id: $(grep -o 'class=[A-Za-z]*\|renderType=[a-z]*\|doubleBuffer=[0-9]*\|depthSize=[0-9]*' <<<"$config" | tr '\n' ' ')"
+}
 
 start_xserver
 check_window() {
@@ -18,10 +38,11 @@ check_window() {
     local size
     size=$(xwininfo -id "$window" | awk '/Width:/ {w = $2} /Height:/ {h = $2} END {print w "x" h}')
     [ "$size" = 640x480 ] || fail "window is $size, not 640x480"
+    check_visual "$window"
 
     # Still there after several seconds, and still drawing.
-    sleep 3
-    wait_drawing "$demo" || fail "the program ended or stopped drawing"
+    sleep 2
+    live_frames "$window"
     [ ! -s "$work/demo.out" ] || fail "stdout: $(cat "$work/demo.out")"
     [ ! -s "$work/demo.err" ] || fail "stderr: $(cat "$work/demo.err")"
     kill "$demo"

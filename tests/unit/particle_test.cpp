@@ -44,8 +44,8 @@ TEST_F(Particle, PlacesEachResultOnTheGrid) {
 }
 
 // Every remainder, from a small result and from one near the top of the
-// generator's range, lands on the float nearest its hundredth: never -0.0,
-// never below -1 or above 0.99.
+// generator's range, lands on the float nearest its hundredth, which is
+// +0.0 for remainder 100 and lies from -1 to 0.99.
 TEST_F(Particle, EveryRemainderGivesTheFloatNearestItsHundredth) {
     const int high = RAND_MAX / 200 * 200 - 200;
     for (int m = 0; m < 200; m++) {
@@ -55,11 +55,6 @@ TEST_F(Particle, EveryRemainderGivesTheFloatNearestItsHundredth) {
         EXPECT_EQ(bits(p.x), bits(expected)) << "remainder " << m;
         EXPECT_EQ(bits(p.y), bits(expected)) << "result " << high + m;
         EXPECT_EQ(bits(p.z), bits(expected)) << "result " << m + 200;
-        for (float v : {p.x, p.y, p.z}) {
-            EXPECT_GE(v, -1.0f);
-            EXPECT_LE(v, nearest_hundredth(99));
-            EXPECT_FALSE(v == 0.0f && std::signbit(v)) << "-0.0 from remainder " << m;
-        }
     }
 }
 
