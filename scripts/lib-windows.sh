@@ -1,0 +1,107 @@
+# Shared by the commands that cross-build the Windows program: the packages,
+# freeglut for the cross toolchain, and the build. Sourced after lib.sh.
+
+# wine32 runs 32-bit programs (wine64 alone cannot); dpkg-dev unpacks
+# freeglut's source package.
+windows_packages=(g++-mingw-w64-i686 wine wine32 dpkg-dev zip)
+
+# need_windows: the i386 architecture that wine32 comes from, then the packages.
+need_windows() {
+    if command -v dpkg >/dev/null && ! dpkg --print-foreign-architectures | grep -qx i386 &&
+        [ "$(dpkg --print-architecture)" = amd64 ]; then
+        local sudo=()
+        [ "$(id -u)" -ne 0 ] && sudo=(sudo)
+        echo "Adding the i386 architecture, for wine32" >&2
+        "${sudo[@]}" dpkg --add-architecture i386
+    fi
+    need "${windows_packages[@]}"
+}
+
+# source_entries: the system's binary archives of its own release, as
+# one-line deb-src entries, from its apt sources in either format.
+source_entries() {
+    local codename
+    codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
+    [ -n "$codename" ] || { echo "no VERSION_CODENAME in /etc/os-release" >&2; return 1; }
+    local files=() file
+    for file in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+        [ -f "$file" ] && files+=("$file")
+    done
+    [ ${#files[@]} -eq 0 ] ||
+        awk -v suite="$codename" '
+            $1 == "deb" {
+                options = ""
+                i = 2
+                if ($2 ~ /^\[/) {
+                    options = $2
+                    while ($i !~ /\]$/) { i++; options = options " " $i }
+                    i++
+                }
+                if ($(i + 1) != suite) next
+                line = "deb-src " (options == "" ? "" : options " ") $i " " suite
+                for (j = i + 2; j <= NF && $j !~ /^#/; j++) line = line " " $j
+                print line
+            }' "${files[@]}"
+    for file in /etc/apt/sources.list.d/*.sources; do
+        [ -f "$file" ] || continue
+        awk -v suite="$codename" '
+            function flush(   i, n, list, options) {
+                if (types ~ /(^| )deb( |$)/ && enabled != "no" && uris != "")
+                    if ((" " suites " ") ~ (" " suite " ")) {
+                        options = signed ~ /^\// ? "[signed-by=" signed "] " : ""
+                        n = split(uris, list, " ")
+                        for (i = 1; i <= n; i++)
+                            print "deb-src " options list[i] " " suite " " components
+                    }
+                types = uris = suites = components = signed = enabled = ""
+            }
+            /^[ \t]*$/ { flush(); next }
+            /^#/ || /^[ \t]/ { next }
+            {
+                field = tolower($1)
+                sub(/^[^:]*:[ \t]*/, "")
+                if (field == "types:") types = $0
+                else if (field == "uris:") uris = $0
+                else if (field == "suites:") suites = $0
+                else if (field == "components:") components = $0
+                else if (field == "signed-by:") signed = $0
+                else if (field == "enabled:") enabled = tolower($0)
+            }
+            END { flush() }' "$file"
+    done
+}
+
+# freeglut_windows DIR: freeglut built with the cross toolchain from Debian's
+# source package, installed in DIR/install (kept there for the next build).
+# apt fetches the source with a sources list, state and cache of its own in
+# DIR, so the system's apt setup is untouched, and checks it as for any
+# package: the signed Release file, then the checksums of the files it lists.
+freeglut_windows() {
+    local dir=$1
+    [ -f "$dir/install/lib/cmake/FreeGLUT/FreeGLUTConfig.cmake" ] && return 0
+    rm -rf "$dir/apt" "$dir/src" "$dir/build"
+    mkdir -p "$dir/apt/parts" "$dir/apt/state/lists/partial" "$dir/apt/cache/archives/partial" "$dir/src"
+    source_entries >"$dir/apt/sources.list"
+    [ -s "$dir/apt/sources.list" ] ||
+        { echo "found no Debian archive of this release in the apt sources" >&2; return 1; }
+    local apt=(apt-get -q -o "Dir::Etc::SourceList=$dir/apt/sources.list"
+               -o "Dir::Etc::SourceParts=$dir/apt/parts" -o "Dir::State=$dir/apt/state"
+               -o "Dir::Cache=$dir/apt/cache" -o APT::Sandbox::User=root)
+    echo "Fetching freeglut's Debian source package" >&2
+    "${apt[@]}" update >"$dir/apt/update.log" 2>&1 ||
+        { cat "$dir/apt/update.log" >&2; return 1; }
+    (cd "$dir/src" && "${apt[@]}" source freeglut) >"$dir/apt/source.log" 2>&1 ||
+        { cat "$dir/apt/source.log" >&2; return 1; }
+    local source
+    source=$(find "$dir/src" -mindepth 1 -maxdepth 1 -type d -name 'freeglut-*')
+    [ -n "$source" ] || { echo "freeglut's source did not unpack" >&2; return 1; }
+    echo "Building freeglut for Windows" >&2
+    # REPLACE_GLUT: installs GL/glut.h, which the program includes.
+    cmake -S "$source" -B "$dir/build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/i686-w64-mingw32.cmake" \
+        -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$dir/install" \
+        -DFREEGLUT_BUILD_STATIC_LIBS=ON -DFREEGLUT_BUILD_SHARED_LIBS=OFF \
+        -DFREEGLUT_BUILD_DEMOS=OFF -DFREEGLUT_REPLACE_GLUT=ON >"$dir/build.log" 2>&1 &&
+        cmake --build "$dir/build" --parallel "$(nproc 2>/dev/null || echo 2)" >>"$dir/build.log" 2>&1 &&
+        cmake --install "$dir/build" >>"$dir/build.log" 2>&1 ||
+        { cat "$dir/build.log" >&2; return 1; }
+}

@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# orvandel.exe under Wine ends when its process is ended, however that is
+# done, and not otherwise: a request to close its window (WM_CLOSE) goes
+# unanswered, since the program never handles its window's messages, and it
+# goes on drawing. At the end no process of the test's Wine prefix is left.
+. "$(dirname "$0")/lib.sh"
+
+# end_by HOW: starts the program, ends it that way, and waits for it to go.
+end_by() {
+    start_exe
+    exe_window >/dev/null
+    case $1 in
+    ctrl-c) kill -INT "$demo" ;; # Wine delivers it to a console program as Ctrl+C
+    sigterm) kill -TERM "$demo" ;;
+    taskkill) wine taskkill /f /im orvandel.exe >"$work/taskkill.log" 2>&1 ||
+        fail "taskkill /f: $(cat "$work/taskkill.log")" ;;
+    esac
+    wait_exit "$demo" 60 || fail "still running 60 s after $1"
+    wait "$demo" 2>/dev/null || true
+    for ((tries = 0; tries < 600; tries++)); do
+        xwininfo -name "$title" >/dev/null 2>&1 || break
+        sleep 0.1
+    done
+    ((tries < 600)) || fail "the window outlived the program ended by $1"
+    echo "ended by $1"
+}
+
+start_wine
+
+start_exe
+window=$(exe_window)
+wine taskkill /im orvandel.exe >"$work/taskkill.log" 2>&1 ||
+    fail "taskkill: $(cat "$work/taskkill.log")"
+grep -q 'Close message sent' "$work/taskkill.log" || fail "taskkill: $(cat "$work/taskkill.log")"
+live_frames "$window" --rand msvcrt
+xwininfo -id "$window" | grep -q 'IsViewable' || fail "the window went on a close request"
+end_exe
+echo "a close request changes nothing"
+
+for how in ctrl-c sigterm taskkill; do
+    end_by "$how"
+done
+
+wineserver -k
+wineserver -w
+left=$(prefix_processes)
+[ -z "$left" ] || fail "Wine processes left after wineserver -k: $left"
+echo "no process of the prefix left"

@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# orvandel.exe under Wine: one window titled "C++ & OpenGL Demo" whose client
+# area is 640 x 480 (Wine's X window for a top-level window is its client
+# area, the frame being left to a window manager), beside only Wine's own
+# hidden 1 x 1 windows. It keeps drawing exact frames of the cloud that the
+# Microsoft C runtime's rand makes, and prints nothing, with or without
+# arguments that are not GLUT's own.
+. "$(dirname "$0")/lib.sh"
+
+check_window() {
+    local window named others size
+    start_exe "$@"
+    window=$(exe_window)
+    named=$(xwininfo -root -children | grep -c "^ *0x[0-9a-f]* \"$title\":" || true)
+    [ "$named" -eq 1 ] || fail "$named top-level windows titled \"$title\""
+    others=$(xwininfo -root -children | grep '^ *0x[0-9a-f]* ' | grep -v "\"$title\":" |
+        grep -v ' 1x1+' || true)
+    [ -z "$others" ] || fail "top-level windows besides the program's and Wine's 1 x 1 ones: $others"
+    xprop -id "$window" WM_NAME | grep -qxF "WM_NAME(STRING) = \"$title\"" ||
+        fail "title: $(xprop -id "$window" WM_NAME)"
+    size=$(xwininfo -id "$window" | awk '/Width:/ {w = $2} /Height:/ {h = $2} END {print w "x" h}')
+    [ "$size" = 640x480 ] || fail "client area is $size, not 640x480"
+
+    live_frames "$window" --rand msvcrt
+    [ ! -s "$work/demo.out" ] || fail "stdout: $(cat "$work/demo.out")"
+    [ ! -s "$work/demo.err" ] || fail "stderr: $(cat "$work/demo.err")"
+    end_exe
+    echo "one 640x480 window titled \"$title\", drawing, silent, with arguments: $*"
+}
+
+start_wine
+check_window
+check_window --verbose -x "two words" ""
+check_window -geometry 640x480+10+10 extra
+
+# With the X display's name in DISPLAY, as Wine hands it through, all that is
+# printed is freeglut's complaint about it.
+wine reg delete 'HKCU\Environment' /v DISPLAY /f >/dev/null 2>&1 || fail "wine reg delete"
+start_exe
+exe_window >/dev/null
+for ((tries = 0; tries < 100; tries++)); do
+    grep -q "parameter" "$work/demo.err" && break
+    sleep 0.1
+done
+[ ! -s "$work/demo.out" ] || fail "stdout: $(cat "$work/demo.out")"
+grep -qv -e '^freeglut (.*orvandel\.exe): fgPlatformInitialize: CreateDC failed' \
+    -e "^This is quite likely caused by a bad '-display' parameter" "$work/demo.err" &&
+    fail "stderr with DISPLAY=$DISPLAY: $(cat "$work/demo.err")"
+echo "with DISPLAY=$DISPLAY, only freeglut's warning: $(head -1 "$work/demo.err")"
