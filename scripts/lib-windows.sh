@@ -1,20 +1,29 @@
 # Shared by the commands that cross-build the Windows program: the packages,
 # freeglut for the cross toolchain, and the build. Sourced after lib.sh.
 
-# wine32 runs 32-bit programs (wine64 alone cannot); dpkg-dev unpacks
-# freeglut's source package.
-windows_packages=(g++-mingw-w64-i686 wine wine32 dpkg-dev zip)
+# wine32 runs 32-bit programs (wine64 alone cannot), and Wine draws through
+# the i386 builds of Mesa's libGL and llvmpipe; dpkg-dev unpacks freeglut's
+# source package.
+windows_packages=(g++-mingw-w64-i686 wine wine32:i386 libgl1:i386 libgl1-mesa-dri:i386 dpkg-dev)
 
-# need_windows: the i386 architecture that wine32 comes from, then the packages.
+# need_windows: the i386 architecture that wine32 comes from, then the
+# packages above; stops, naming them, where they cannot be installed.
 need_windows() {
-    if command -v dpkg >/dev/null && ! dpkg --print-foreign-architectures | grep -qx i386 &&
-        [ "$(dpkg --print-architecture)" = amd64 ]; then
+    if command -v dpkg >/dev/null && [ "$(dpkg --print-architecture)" = amd64 ] &&
+        ! dpkg --print-foreign-architectures | grep -qx i386; then
         local sudo=()
         [ "$(id -u)" -ne 0 ] && sudo=(sudo)
         echo "Adding the i386 architecture, for wine32" >&2
         "${sudo[@]}" dpkg --add-architecture i386
     fi
     need "${windows_packages[@]}"
+    local tool package
+    for tool in i686-w64-mingw32-g++:g++-mingw-w64-i686 wine:"wine and wine32" \
+        apt-get:apt dpkg-source:dpkg-dev; do
+        package=${tool#*:}
+        command -v "${tool%%:*}" >/dev/null ||
+            { echo "${tool%%:*} is missing: install Debian's $package" >&2; exit 1; }
+    done
 }
 
 # source_entries: the system's binary archives of its own release, as
@@ -104,4 +113,14 @@ freeglut_windows() {
         cmake --build "$dir/build" --parallel "$(nproc 2>/dev/null || echo 2)" >>"$dir/build.log" 2>&1 &&
         cmake --install "$dir/build" >>"$dir/build.log" 2>&1 ||
         { cat "$dir/build.log" >&2; return 1; }
+}
+
+# build_windows [CMAKE-ARGUMENTS...]: freeglut for Windows, then
+# build-windows/orvandel.exe and its zip for Windows users.
+build_windows() {
+    local dir=$root/build-windows
+    freeglut_windows "$dir/freeglut"
+    build "$dir" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/i686-w64-mingw32.cmake" \
+        -DCMAKE_PREFIX_PATH="$dir/freeglut/install" "$@" >/dev/null
+    (cd "$dir" && cpack >/dev/null)
 }
