@@ -1,0 +1,15 @@
+# Read by cpack for each generator it runs. Without dpkg-shlibdeps CPack
+# would make a Debian package with no Depends, and without dpkg one for i386
+# whatever the machine: stop instead.
+if(POLICY CMP0109)
+  cmake_policy(SET CMP0109 NEW) # a tool must be executable to count
+endif()
+if(CPACK_GENERATOR STREQUAL "DEB")
+  foreach(tool dpkg dpkg-shlibdeps)
+    find_program(ORVANDEL_${tool} ${tool})
+    if(NOT ORVANDEL_${tool})
+      message(FATAL_ERROR "${tool} is needed to make the Debian package "
+                          "(apt-get install dpkg-dev)")
+    endif()
+  endforeach()
+endif()
