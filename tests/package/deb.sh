@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# The Debian package that CPack makes of this build holds the program and
+# its manual page under /usr and nothing else, with the fields a package
+# needs; its Depends names the package of every library the program links
+# (freeglut's, GL's, GLU's, X11's, the C library's); the .tar.gz holds the
+# same tree; and the program unpacked from the package opens its window on
+# Xvfb.
+. "$(dirname "$0")/../display/lib.sh"
+: "${BUILD:?the build folder}" "${CPACK:?cpack}" "${MANPAGE:?source of the manual page}"
+: "${VERSION:?version of the project}"
+
+"$CPACK" -G 'DEB;TGZ' --config "$BUILD/CPackConfig.cmake" -B "$work/packages" \
+    >"$work/cpack.log" 2>&1 || fail "cpack: $(cat "$work/cpack.log")"
+architecture=$(dpkg --print-architecture)
+deb=$work/packages/orvandel_${VERSION}_$architecture.deb
+[ -f "$deb" ] || fail "no $(basename "$deb"); cpack made: $(ls "$work/packages")"
+
+# Contents: owner, mode and path of each entry.
+dpkg-deb -c "$deb" | awk '{print $2, $1, $6}' >"$work/contents"
+outside=$(awk '$3 != "./" && $3 != "./usr/" && $3 !~ /^\.\/usr\/./' "$work/contents")
+[ -z "$outside" ] || fail "outside /usr: $outside"
+owners=$(awk '$1 != "root/root"' "$work/contents")
+[ -z "$owners" ] || fail "not owned by root: $owners"
+files=$(awk '$2 !~ /^d/ {print $2, $3}' "$work/contents" | sort)
+expected=$'-rw-r--r-- ./usr/share/man/man6/orvandel.6.gz\n-rwxr-xr-x ./usr/bin/orvandel'
+[ "$files" = "$expected" ] || fail "files: $files; expected: $expected"
+
+# The .tar.gz: the same files, in its top folder instead of usr/.
+tgz=$(find "$work/packages" -maxdepth 1 -name "orvandel-$VERSION-*.tar.gz")
+[ -n "$tgz" ] || fail "no orvandel-$VERSION-*.tar.gz; cpack made: $(ls "$work/packages")"
+from_tgz=$(tar -tvzf "$tgz" | awk '$1 !~ /^d/ {sub(/^[^\/]*\//, "./usr/", $6); print $1, $6}' | sort)
+[ "$from_tgz" = "$files" ] || fail "the .tar.gz holds: $from_tgz; the .deb: $files"
+
+# Control fields.
+field() { dpkg-deb -f "$deb" "$1"; }
+for check in "Package orvandel" "Version $VERSION" "Architecture $architecture"; do
+    read -r name value <<<"$check"
+    [ "$(field "$name")" = "$value" ] || fail "$name: \"$(field "$name")\", not \"$value\""
+done
+[ "$(field Description | wc -l)" -ge 2 ] || fail "Description has no long part: $(field Description)"
+
+dpkg-deb -x "$deb" "$work/root"
+program=$work/root/usr/bin/orvandel
+gzip -dc "$work/root/usr/share/man/man6/orvandel.6.gz" | cmp -s - "$MANPAGE" ||
+    fail "the package's orvandel.6.gz does not hold $MANPAGE"
+
+# Depends: for each library the program names, the package that holds it
+# here, among the alternatives of one of its entries.
+depends=$(field Depends)
+[[ $(ldd "$program") != *"not found"* ]] || fail "libraries not found: $(ldd "$program")"
+mapfile -t needed < <(objdump -p "$program" | awk '$1 == "NEEDED" {print $2}')
+[[ " ${needed[*]} " == *" libglut.so."* ]] || fail "the program links no libglut: ${needed[*]}"
+for library in "${needed[@]}"; do
+    path=$(ldd "$program" | awk -v l="$library" '$1 == l {print $3}')
+    # dpkg knows some by the path ldd gives, some (after /usr was merged)
+    # only by the real one.
+    owner=$(dpkg -S "$path" 2>/dev/null || dpkg -S "$(realpath "$path")" 2>/dev/null) ||
+        fail "no package holds $path"
+    owner=${owner%%: *} # "libglut3.12:amd64: /usr/lib/..."
+    owner=${owner%%:*}
+    tr ',|' '\n\n' <<<"$depends" | sed 's/(.*//; s/ //g' | grep -qx "$owner" ||
+        fail "Depends ($depends) does not name $owner, which holds $library"
+    echo "$library: $owner"
+done
+echo "Depends: $depends"
+
+# The unpacked copy, on its own X server.
+ORVANDEL=$program
+start_xserver
+start_demo
+window=$(demo_window)
+[ "$(readlink "/proc/$demo/exe")" = "$program" ] || fail "the window is not the unpacked program's"
+size=$(xwininfo -id "$window" | awk '/Width:/ {w = $2} /Height:/ {h = $2} END {print w "x" h}')
+[ "$size" = 640x480 ] || fail "window is $size, not 640x480"
+alive "$demo" || fail "the unpacked program ended: $(cat "$work/demo.err")"
+echo "$(basename "$deb"): $(echo $files); unpacked, its window $window is up"
