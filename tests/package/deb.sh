@@ -37,7 +37,7 @@ for check in "Package orvandel" "Version $VERSION" "Architecture $architecture";
     read -r name value <<<"$check"
     [ "$(field "$name")" = "$value" ] || fail "$name: \"$(field "$name")\", not \"$value\""
 done
-[ "$(field Description | wc -l)" -ge 2 ] || fail "Description has no long part: $(field Description)"
+[ "$(field Description | wc -l)" -ge 2 ] || fail "Description is its summary alone: $(field Description)"
 
 dpkg-deb -x "$deb" "$work/root"
 program=$work/root/usr/bin/orvandel
