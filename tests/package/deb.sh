@@ -68,9 +68,11 @@ echo "Depends: $depends"
 ORVANDEL=$program
 start_xserver
 start_demo
-window=$(demo_window)
-[ "$(readlink "/proc/$demo/exe")" = "$program" ] || fail "the window is not the unpacked program's"
+window=$(wait_window "C++ & OpenGL Demo") ||
+    fail "no window from the unpacked program; its stderr: $(cat "$work/demo.err")"
+# Unreadable once the process has ended.
+[ "$(readlink "/proc/$demo/exe")" = "$program" ] ||
+    fail "the window is not the running unpacked program's: $(cat "$work/demo.err")"
 size=$(xwininfo -id "$window" | awk '/Width:/ {w = $2} /Height:/ {h = $2} END {print w "x" h}')
 [ "$size" = 640x480 ] || fail "window is $size, not 640x480"
-alive "$demo" || fail "the unpacked program ended: $(cat "$work/demo.err")"
 echo "$(basename "$deb"): $(echo $files); unpacked, its window $window is up"
