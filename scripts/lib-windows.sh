@@ -95,7 +95,10 @@ freeglut_windows() {
         { echo "found no Debian archive of this release in the apt sources" >&2; return 1; }
     local apt=(apt-get -q -o "Dir::Etc::SourceList=$dir/apt/sources.list"
                -o "Dir::Etc::SourceParts=$dir/apt/parts" -o "Dir::State=$dir/apt/state"
-               -o "Dir::Cache=$dir/apt/cache" -o APT::Sandbox::User=root)
+               -o "Dir::Cache=$dir/apt/cache")
+    # apt downloads as its own unprivileged user where that user can write
+    # the download folder (and reach it), as root otherwise.
+    id _apt >/dev/null 2>&1 && chown _apt "$dir/src" 2>/dev/null || true
     echo "Fetching freeglut's Debian source package" >&2
     "${apt[@]}" update >"$dir/apt/update.log" 2>&1 ||
         { cat "$dir/apt/update.log" >&2; return 1; }
