@@ -39,6 +39,9 @@ need() {
         apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 }
 
+# median: the median of the numbers on stdin, one a line.
+median() { sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
+
 # build DIR [CMAKE-ARGUMENTS...]: configures and builds everything, or only
 # the targets named in $targets.
 build() {

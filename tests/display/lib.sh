@@ -31,10 +31,14 @@ fail() {
     exit 1
 }
 
+# What the program runs under: nothing, or for the Windows build, wine.
+launcher=()
+
 # start_demo ARGS...: runs the program in the background, its stdout and
-# stderr in $work/demo.out and $work/demo.err; sets demo to its process.
+# stderr in $work/demo.out and $work/demo.err; sets demo to its process (the
+# wine command execs into the Windows process).
 start_demo() {
-    "$ORVANDEL" "$@" >"$work/demo.out" 2>"$work/demo.err" &
+    "${launcher[@]}" "$ORVANDEL" "$@" >"$work/demo.out" 2>"$work/demo.err" &
     demo=$!
     started+=("$demo")
 }
@@ -60,6 +64,22 @@ wait_exit() {
 demo_window() {
     wait_window "$title" ||
         fail "no window titled \"$title\" on $DISPLAY; the program's stderr: $(cat "$work/demo.err")"
+}
+
+# window_gone: waits up to a minute for the program's window to go; returns
+# 1 if it stays.
+window_gone() {
+    local tries
+    for ((tries = 0; tries < 600; tries++)); do
+        xwininfo -name "$title" >/dev/null 2>&1 || return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# window_size WINDOW: its width and height, as 640x480.
+window_size() {
+    xwininfo -id "$1" | awk '/Width:/ {w = $2} /Height:/ {h = $2} END {print w "x" h}'
 }
 
 # capture WINDOW FILE: the window's image as a binary PPM, taken while the

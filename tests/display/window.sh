@@ -36,7 +36,7 @@ check_window() {
     xprop -id "$window" WM_NAME | grep -qx "WM_NAME(STRING) = \"$title\"" ||
         fail "title: $(xprop -id "$window" WM_NAME)"
     local size
-    size=$(xwininfo -id "$window" | awk '/Width:/ {w = $2} /Height:/ {h = $2} END {print w "x" h}')
+    size=$(window_size "$window")
     [ "$size" = 640x480 ] || fail "window is $size, not 640x480"
     check_visual "$window"
 
@@ -47,11 +47,9 @@ check_window() {
     [ ! -s "$work/demo.err" ] || fail "stderr: $(cat "$work/demo.err")"
     kill "$demo"
     wait "$demo" 2>/dev/null || true
-    # The server closes the window once it sees the connection gone.
-    for ((tries = 0; tries < 600; tries++)); do
-        xwininfo -name "$title" >/dev/null 2>&1 || break
-        sleep 0.1
-    done
+    # The server closes the window once it sees the connection gone; the
+    # next run counts the windows.
+    window_gone || true
     echo "one 640x480 window titled \"$title\", running, silent, with arguments: $*"
 }
 

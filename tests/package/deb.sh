@@ -73,6 +73,6 @@ window=$(wait_window "C++ & OpenGL Demo") ||
 # Unreadable once the process has ended.
 [ "$(readlink "/proc/$demo/exe")" = "$program" ] ||
     fail "the window is not the running unpacked program's: $(cat "$work/demo.err")"
-size=$(xwininfo -id "$window" | awk '/Width:/ {w = $2} /Height:/ {h = $2} END {print w "x" h}')
+size=$(window_size "$window")
 [ "$size" = 640x480 ] || fail "window is $size, not 640x480"
 echo "$(basename "$deb"): $(echo $files); unpacked, its window $window is up"

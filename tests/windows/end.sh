@@ -7,8 +7,8 @@
 
 # end_by HOW: starts the program, ends it that way, and waits for it to go.
 end_by() {
-    start_exe
-    exe_window >/dev/null
+    start_demo
+    demo_window >/dev/null
     case $1 in
     ctrl-c) kill -INT "$demo" ;; # Wine delivers it to a console program as Ctrl+C
     sigterm) kill -TERM "$demo" ;;
@@ -17,18 +17,14 @@ end_by() {
     esac
     wait_exit "$demo" 60 || fail "still running 60 s after $1"
     wait "$demo" 2>/dev/null || true
-    for ((tries = 0; tries < 600; tries++)); do
-        xwininfo -name "$title" >/dev/null 2>&1 || break
-        sleep 0.1
-    done
-    ((tries < 600)) || fail "the window outlived the program ended by $1"
+    window_gone || fail "the window outlived the program ended by $1"
     echo "ended by $1"
 }
 
 start_wine
 
-start_exe
-window=$(exe_window)
+start_demo
+window=$(demo_window)
 wine taskkill /im orvandel.exe >"$work/taskkill.log" 2>&1 ||
     fail "taskkill: $(cat "$work/taskkill.log")"
 grep -q 'Close message sent' "$work/taskkill.log" || fail "taskkill: $(cat "$work/taskkill.log")"

@@ -45,30 +45,13 @@ start_wine() {
         >"$work/reg.log" 2>&1 || fail "wine reg: $(cat "$work/reg.log")"
 }
 
-# start_exe ARGS...: runs orvandel.exe under Wine in the background, its
-# stdout and stderr in $work/demo.out and $work/demo.err; sets demo to its
-# process (the wine command execs into the Windows process).
-start_exe() {
-    wine "$ORVANDEL" "$@" >"$work/demo.out" 2>"$work/demo.err" &
-    demo=$!
-    started+=("$demo")
-}
-
-# exe_window: waits for the program's window (among Wine's own hidden
-# 1 x 1 windows) and prints its id.
-exe_window() {
-    wait_window "$title" ||
-        fail "no window titled \"$title\" on $DISPLAY; the program's stderr: $(cat "$work/demo.err")"
-}
+# start_demo and demo_window (from the display helpers) run orvandel.exe
+# under Wine and find its window among Wine's own hidden 1 x 1 ones.
+launcher=(wine)
 
 # end_exe: ends the program (SIGKILL) and waits until its window is gone.
 end_exe() {
-    local tries
     kill -KILL "$demo" 2>/dev/null || true
     wait "$demo" 2>/dev/null || true
-    for ((tries = 0; tries < 600; tries++)); do
-        xwininfo -name "$title" >/dev/null 2>&1 || return 0
-        sleep 0.1
-    done
-    fail "the window outlived the program"
+    window_gone || fail "the window outlived the program"
 }

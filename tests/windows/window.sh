@@ -9,8 +9,8 @@
 
 check_window() {
     local window named others size
-    start_exe "$@"
-    window=$(exe_window)
+    start_demo "$@"
+    window=$(demo_window)
     named=$(xwininfo -root -children | grep -c "^ *0x[0-9a-f]* \"$title\":" || true)
     [ "$named" -eq 1 ] || fail "$named top-level windows titled \"$title\""
     others=$(xwininfo -root -children | grep '^ *0x[0-9a-f]* ' | grep -v "\"$title\":" |
@@ -18,7 +18,7 @@ check_window() {
     [ -z "$others" ] || fail "top-level windows besides the program's and Wine's 1 x 1 ones: $others"
     xprop -id "$window" WM_NAME | grep -qxF "WM_NAME(STRING) = \"$title\"" ||
         fail "title: $(xprop -id "$window" WM_NAME)"
-    size=$(xwininfo -id "$window" | awk '/Width:/ {w = $2} /Height:/ {h = $2} END {print w "x" h}')
+    size=$(window_size "$window")
     [ "$size" = 640x480 ] || fail "client area is $size, not 640x480"
 
     live_frames "$window" --rand msvcrt
@@ -36,8 +36,8 @@ check_window -geometry 640x480+10+10 extra
 # With the X display's name in DISPLAY, as Wine hands it through, all that is
 # printed is freeglut's complaint about it.
 wine reg delete 'HKCU\Environment' /v DISPLAY /f >/dev/null 2>&1 || fail "wine reg delete"
-start_exe
-exe_window >/dev/null
+start_demo
+demo_window >/dev/null
 for ((tries = 0; tries < 100; tries++)); do
     grep -q "parameter" "$work/demo.err" && break
     sleep 0.1
