@@ -1,19 +1,17 @@
 #!/usr/bin/env bash
-# The Debian package that CPack makes of this build holds the program and
+# The Debian package that scripts/package makes holds the program and
 # its manual page under /usr and nothing else, with the fields a package
 # needs; its Depends names the package of every library the program links
 # (freeglut's, GL's, GLU's, X11's, the C library's); the .tar.gz holds the
 # same tree; and the program unpacked from the package opens its window on
 # Xvfb.
 . "$(dirname "$0")/../display/lib.sh"
-: "${BUILD:?the build folder}" "${CPACK:?cpack}" "${MANPAGE:?source of the manual page}"
+: "${PACKAGES:?the folder scripts/package wrote}" "${MANPAGE:?source of the manual page}"
 : "${VERSION:?version of the project}"
 
-"$CPACK" -G 'DEB;TGZ' --config "$BUILD/CPackConfig.cmake" -B "$work/packages" \
-    >"$work/cpack.log" 2>&1 || fail "cpack: $(cat "$work/cpack.log")"
 architecture=$(dpkg --print-architecture)
-deb=$work/packages/orvandel_${VERSION}_$architecture.deb
-[ -f "$deb" ] || fail "no $(basename "$deb"); cpack made: $(ls "$work/packages")"
+deb=$PACKAGES/orvandel_${VERSION}_$architecture.deb
+[ -f "$deb" ] || fail "no $(basename "$deb"); scripts/package made: $(ls "$PACKAGES")"
 
 # Contents: owner, mode and path of each entry.
 dpkg-deb -c "$deb" | awk '{print $2, $1, $6}' >"$work/contents"
@@ -26,8 +24,8 @@ expected=$'-rw-r--r-- ./usr/share/man/man6/orvandel.6.gz\n-rwxr-xr-x ./usr/bin/o
 [ "$files" = "$expected" ] || fail "files: $files; expected: $expected"
 
 # The .tar.gz: the same files, in its top folder instead of usr/.
-tgz=$(find "$work/packages" -maxdepth 1 -name "orvandel-$VERSION-*.tar.gz")
-[ -n "$tgz" ] || fail "no orvandel-$VERSION-*.tar.gz; cpack made: $(ls "$work/packages")"
+tgz=$(find "$PACKAGES" -maxdepth 1 -name "orvandel-$VERSION-*.tar.gz")
+[ -n "$tgz" ] || fail "no orvandel-$VERSION-*.tar.gz; scripts/package made: $(ls "$PACKAGES")"
 from_tgz=$(tar -tvzf "$tgz" | awk '$1 !~ /^d/ {sub(/^[^\/]*\//, "./usr/", $6); print $1, $6}' | sort)
 [ "$from_tgz" = "$files" ] || fail "the .tar.gz holds: $from_tgz; the .deb: $files"
 
