@@ -16,7 +16,9 @@ apitrace dump --multiline=no "$work/demo.trace" >"$work/dump.txt"
 start_demo
 live_frames "$(demo_window)" >/dev/null
 timeout -s INT 3 strace -qq -p "$demo" -o "$work/syscalls.txt" \
-    -e trace=writev,nanosleep,clock_nanosleep,poll,ppoll,select,pselect6,epoll_wait,futex || true
+    -e trace=writev,nanosleep,clock_nanosleep,poll,ppoll,select,pselect6,epoll_wait,futex \
+    2>"$work/strace.err" || true
+[ -s "$work/syscalls.txt" ] || fail "strace traced nothing: $(cat "$work/strace.err")"
 awk '
     { call = $0; sub(/\) += .*| *<unfinished .*/, ")", call) }
     /^writev\(/ { writes++; next }
