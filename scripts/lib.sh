@@ -8,6 +8,8 @@ build_packages=(g++ cmake make pkg-config freeglut3-dev libglu1-mesa-dev libgl-d
                 libx11-dev libxi-dev libxxf86vm-dev libgtest-dev)
 # Xvfb, Mesa's software renderer and the tools the display tests observe with.
 display_packages=(xvfb xauth libgl1-mesa-dri x11-utils mesa-utils xdotool apitrace imagemagick)
+# python3 runs the program on a pseudo-terminal; strace watches its system calls.
+display_packages+=(python3 strace)
 # CPack's Debian package: dpkg-shlibdeps (dpkg-dev) works out its Depends
 # and file tells it which files are programs; man-db, groff and mandoc check
 # the manual page.

@@ -1,28 +1,47 @@
-// Reads `apitrace dump` of the running demo on stdin and checks its calls:
+// Reads a trace of the running demo's GL calls on stdin and checks them:
 // start-up's view state, then frame after frame exactly the calls the scene
 // makes, with the angle of frame k (k - 1) / 4 degrees and the 10,000 points
-// of the cloud bit for bit. Usage: check_calls MIN-FRAMES
+// of the cloud bit for bit. Two readers feed the same checks:
+//
+//   check_calls MIN-FRAMES         `apitrace dump` of the program on Linux,
+//                                  its cloud from this C library's rand
+//   check_calls --wine MIN-FRAMES  Wine's trace+opengl,trace+wgl channels
+//                                  (stderr) of the Windows build, its cloud
+//                                  from Microsoft's C runtime
+//
+// Wine's trace prints floats with six decimals, which is enough to tell the
+// points of the 0.01 grid apart, and a matrix only as its address.
 #include "model.h"
 
+#include <GL/gl.h>
 #include <cmath>
 #include <cstring>
 #include <iostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
 
 struct call {
-    long number = -1;
+    std::string where; // the trace's call number, or line for Wine's
     std::string name;
-    std::vector<std::string> values; // argument values, in order
+    std::vector<std::pair<std::string, std::string>> args; // name, value
     std::string text;
+
+    // The value of the argument of that name, or "?" where there is none.
+    std::string operator[](const std::string &arg) const {
+        for (const auto &a : args)
+            if (a.first == arg)
+                return a.second;
+        return "?";
+    }
 };
 
 // "123 glViewport(x = 0, y = 0, width = 640, height = 480)" into a call;
 // false for what is not a call, or a call the tracer marks as fake or as
 // incomplete (the swap that the end of the X connection broke off).
-bool parse(const std::string &line, call &c) {
+bool parse_apitrace(const std::string &line, call &c) {
     const size_t open = line.find('('), space = line.find(' ');
     if (open == std::string::npos || space == std::string::npos || space > open)
         return false;
@@ -31,16 +50,17 @@ bool parse(const std::string &line, call &c) {
         return false;
     c = call();
     c.text = line;
-    c.number = std::atol(line.c_str());
+    c.where = "call " + line.substr(0, space);
     c.name = line.substr(space + 1, open - space - 1);
     int depth = 0;
-    std::string value;
+    std::string arg, value;
     bool in_value = false;
     for (size_t i = open + 1; i < line.size(); i++) {
         const char ch = line[i];
         if (depth == 0 && (ch == ',' || ch == ')')) {
             if (in_value)
-                c.values.push_back(value);
+                c.args.emplace_back(arg, value);
+            arg.clear();
             value.clear();
             in_value = false;
             if (ch == ')')
@@ -58,6 +78,76 @@ bool parse(const std::string &line, call &c) {
         }
         if (in_value && (depth > 0 || ch != ' ' || !value.empty()))
             value += ch;
+        else if (!in_value && ch != ' ')
+            arg += ch;
+    }
+    return true;
+}
+
+// Wine prints enumerants as numbers; apitrace's names for those the demo
+// passes, so that both readers give the same values.
+std::string enum_name(const std::string &arg, const std::string &value) {
+    const long n = std::atol(value.c_str());
+    if (arg == "mask") {
+        static const std::pair<long, const char *> bits[] = {
+            {GL_DEPTH_BUFFER_BIT, "GL_DEPTH_BUFFER_BIT"},
+            {GL_STENCIL_BUFFER_BIT, "GL_STENCIL_BUFFER_BIT"},
+            {GL_COLOR_BUFFER_BIT, "GL_COLOR_BUFFER_BIT"}};
+        std::string names;
+        long rest = n;
+        for (const auto &bit : bits)
+            if (n & bit.first) {
+                names += (names.empty() ? "" : " | ") + std::string(bit.second);
+                rest &= ~bit.first;
+            }
+        return rest == 0 && !names.empty() ? names : value;
+    }
+    static const std::pair<long, const char *> names[] = {
+        {GL_DEPTH_TEST, "GL_DEPTH_TEST"}, {GL_PROJECTION, "GL_PROJECTION"},
+        {GL_MODELVIEW, "GL_MODELVIEW"},   {GL_POINTS, "GL_POINTS"},
+        {GL_LINES, "GL_LINES"},           {GL_TRIANGLES, "GL_TRIANGLES"},
+        {GL_TEXTURE, "GL_TEXTURE"}};
+    if (arg == "cap" || arg == "mode")
+        for (const auto &name : names)
+            if (name.first == n)
+                return name.second;
+    return value;
+}
+
+// "0158:trace:opengl:glViewport x 0, y 0, width 640, height 480" into a
+// call; the buffer swap is Wine's X11 driver's, on the wgl channel. False
+// for other lines.
+bool parse_wine(const std::string &line, long number, call &c) {
+    static const std::string opengl = ":trace:opengl:",
+                             swap = ":trace:wgl:glxdrv_wglSwapBuffers";
+    c = call();
+    c.text = line;
+    c.where = "line " + std::to_string(number);
+    if (line.find(swap) != std::string::npos) {
+        c.name = "wglSwapBuffers";
+        return true;
+    }
+    const size_t at = line.find(opengl);
+    if (at == std::string::npos)
+        return false;
+    const size_t start = at + opengl.size(), space = line.find(' ', start);
+    if (line.compare(start, 2, "gl") != 0 && line.compare(start, 3, "wgl") != 0)
+        return false; // Wine's own notes, such as check_extension_support
+    c.name = line.substr(start, space - start);
+    if (space == std::string::npos)
+        return true;
+    // "x 0.500000, y -0.330000": a name and a value a pair.
+    size_t i = space + 1;
+    while (i < line.size()) {
+        size_t end = line.find(", ", i);
+        if (end == std::string::npos)
+            end = line.size();
+        const std::string pair = line.substr(i, end - i);
+        const size_t gap = pair.find(' ');
+        if (gap != std::string::npos)
+            c.args.emplace_back(pair.substr(0, gap),
+                                enum_name(pair.substr(0, gap), pair.substr(gap + 1)));
+        i = end + 2;
     }
     return true;
 }
@@ -78,107 +168,155 @@ std::vector<double> numbers(const std::string &list) {
 }
 
 [[noreturn]] void fail(const call &c, const std::string &expected) {
-    std::cerr << "FAIL at call " << c.number << "\n  Expected: " << expected
+    std::cerr << "FAIL at " << c.where << "\n  Expected: " << expected
               << "\n  Observed: " << c.text << "\n";
     std::exit(1);
 }
 
-bool is(const call &c, const char *name, std::vector<std::string> values) {
-    return c.name == name && c.values == values;
+using arguments = std::vector<std::pair<std::string, std::string>>;
+
+// Values are the same when they are the same text or the same number
+// ("-5" in apitrace's trace, "-5.000000" in Wine's).
+bool same_value(const std::string &a, const std::string &b) {
+    if (a == b)
+        return true;
+    char *end_a, *end_b;
+    const double x = std::strtod(a.c_str(), &end_a), y = std::strtod(b.c_str(), &end_b);
+    return end_a != a.c_str() && *end_a == 0 && end_b != b.c_str() && *end_b == 0 &&
+           x == y;
+}
+
+bool is(const call &c, const char *name, const arguments &args) {
+    if (c.name != name || c.args.size() != args.size())
+        return false;
+    for (const auto &a : args)
+        if (!same_value(c[a.first], a.second))
+            return false;
+    return true;
+}
+
+std::string spelled(const char *name, const arguments &args) {
+    std::string text = name + std::string("(");
+    for (size_t i = 0; i < args.size(); i++)
+        text += (i ? ", " : "") + args[i].first + " = " + args[i].second;
+    return text + ")";
+}
+
+bool is_swap(const call &c) {
+    return c.name == "glXSwapBuffers" || c.name == "wglSwapBuffers";
+}
+
+// GLUT's own window-system calls (GLX on Linux, WGL on Windows).
+bool is_glut_own(const call &c) {
+    return c.name.compare(0, 3, "glX") == 0 || c.name.compare(0, 3, "wgl") == 0;
 }
 
 } // namespace
 
 int main(int argc, char **argv) {
-    if (argc != 2) {
-        std::cerr << "usage: check_calls MIN-FRAMES < dump\n";
+    const bool wine = argc == 3 && std::strcmp(argv[1], "--wine") == 0;
+    if (argc != 2 && !wine) {
+        std::cerr << "usage: check_calls [--wine] MIN-FRAMES < trace\n";
         return 2;
     }
-    const long min_frames = std::atol(argv[1]);
-    const std::vector<point> points = cloud();
+    const long min_frames = std::atol(argv[argc - 1]);
+    const std::vector<point> points = wine ? cloud(msvcrt_rand()) : cloud();
 
     std::vector<call> calls;
     std::string line;
     call c;
-    while (std::getline(std::cin, line))
-        if (parse(line, c))
+    for (long number = 1; std::getline(std::cin, line); number++) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (wine ? parse_wine(line, number, c) : parse_apitrace(line, c))
             calls.push_back(c);
+    }
     size_t at = 0;
-    auto next = [&](bool skip_glx) -> const call * {
-        while (at < calls.size() && skip_glx && calls[at].name.compare(0, 3, "glX") == 0)
+    auto next = [&](bool skip_glut) -> const call * {
+        while (at < calls.size() && skip_glut && is_glut_own(calls[at]))
             at++;
         return at < calls.size() ? &calls[at++] : nullptr;
     };
-    auto expect = [&](const char *name, std::vector<std::string> values, bool skip_glx) {
-        const call *got = next(skip_glx);
+    auto expect = [&](const char *name, const arguments &args, bool skip_glut) {
+        const call *got = next(skip_glut);
         if (!got) {
             std::cerr << "FAIL: the trace ends before " << name << "\n";
             std::exit(1);
         }
-        if (!is(*got, name, values))
-            fail(*got, name + std::string(" with ") + std::to_string(values.size()) +
-                           " arguments as the program gives them");
+        if (!is(*got, name, args))
+            fail(*got, spelled(name, args));
     };
 
-    // Start-up. GLUT's own GLX calls come in between and are passed over.
-    expect("glEnable", {"GL_DEPTH_TEST"}, true);
-    expect("glViewport", {"0", "0", "640", "480"}, true);
-    expect("glMatrixMode", {"GL_PROJECTION"}, true);
+    // GLUT sets the viewport for the window's size itself where it sees the
+    // window get its size before the first display (Windows reports it while
+    // the window is made), as it does when no reshape callback is registered.
+    const arguments viewport = {
+        {"x", "0"}, {"y", "0"}, {"width", "640"}, {"height", "480"}};
+    auto skip_glut_viewports = [&] {
+        while (at < calls.size() &&
+               (is_glut_own(calls[at]) || is(calls[at], "glViewport", viewport)))
+            at++;
+    };
+
+    // Start-up. GLUT's own window-system calls come in between and are
+    // passed over.
+    skip_glut_viewports();
+    expect("glEnable", {{"cap", "GL_DEPTH_TEST"}}, true);
+    expect("glViewport", {{"x", "0"}, {"y", "0"}, {"width", "640"}, {"height", "480"}},
+           true);
+    expect("glMatrixMode", {{"mode", "GL_PROJECTION"}}, true);
     expect("glLoadIdentity", {}, true);
     const call *perspective = next(true);
+    const char *matrix = "glMultMatrixd(m = {1.815198, 0, 0, 0, 0, 2.414214, 0, 0, 0, "
+                         "0, -1.002002, -1, 0, 0, -0.2002002, 0})";
     if (!perspective || perspective->name != "glMultMatrixd")
-        fail(*perspective, "glMultMatrixd with the perspective");
-    {
+        fail(perspective ? *perspective : calls.back(), matrix);
+    if (!wine) {
         const double pi = std::acos(-1.0), f = 1.0 / std::tan(22.5 * pi / 180.0);
         // Column by column, as OpenGL stores it.
         const double expected[16] = {
             f / 1.33,     0, 0, 0, 0, f, 0, 0, 0, 0, -100.1 / 99.9, -1, 0, 0,
             -20.0 / 99.9, 0};
-        const std::vector<double> m = numbers(perspective->values.at(0));
+        const std::vector<double> m = numbers((*perspective)["m"]);
         bool good = m.size() == 16;
         for (size_t i = 0; good && i < 16; i++)
             good = std::fabs(m[i] - expected[i]) <= 1e-12 * std::fabs(expected[i]);
         if (!good)
-            fail(*perspective,
-                 "glMultMatrixd(m = {1.815198, 0, 0, 0, 0, 2.414214, 0, 0, 0, "
-                 "0, -1.002002, -1, 0, 0, -0.2002002, 0})");
+            fail(*perspective, matrix);
     }
-    expect("glMatrixMode", {"GL_MODELVIEW"}, true);
+    expect("glMatrixMode", {{"mode", "GL_MODELVIEW"}}, true);
 
-    // Until the first display GLUT may set the viewport for the window's
-    // size itself, as it does when no reshape callback is registered.
-    while (at < calls.size() && (calls[at].name.compare(0, 3, "glX") == 0 ||
-                                 is(calls[at], "glViewport", {"0", "0", "640", "480"})))
-        at++;
+    skip_glut_viewports();
 
     long frames = 0;
     for (;;) {
         // The trace may stop anywhere in its last frame.
         size_t end = at;
-        while (end < calls.size() && calls[end].name != "glXSwapBuffers")
+        while (end < calls.size() && !is_swap(calls[end]))
             end++;
         if (end == calls.size())
             break;
         const float angle = frames * 0.25f;
+        const std::string frame = " in frame " + std::to_string(frames + 1);
         expect("glLoadIdentity", {}, false);
-        expect("glClear", {"GL_DEPTH_BUFFER_BIT | GL_COLOR_BUFFER_BIT"}, false);
-        expect("glTranslatef", {"0", "0", "-5"}, false);
+        expect("glClear", {{"mask", "GL_DEPTH_BUFFER_BIT | GL_COLOR_BUFFER_BIT"}}, false);
+        expect("glTranslatef", {{"x", "0"}, {"y", "0"}, {"z", "-5"}}, false);
         const call *rotate = next(false);
-        const std::vector<double> r = numbers(rotate->text.substr(rotate->name.size()));
-        if (rotate->name != "glRotatef" || r.size() < 4 ||
-            std::strtof(rotate->values.at(0).c_str(), nullptr) != angle || r[1] != 1 ||
-            r[2] != 1 || r[3] != 0)
+        if (rotate->name != "glRotatef" || rotate->args.size() != 4 ||
+            std::strtof((*rotate)["angle"].c_str(), nullptr) != angle ||
+            !same_value((*rotate)["x"], "1") || !same_value((*rotate)["y"], "1") ||
+            !same_value((*rotate)["z"], "0"))
             fail(*rotate, "glRotatef(angle = " + std::to_string(angle) +
-                              ", x = 1, y = 1, z = 0) in frame " +
-                              std::to_string(frames + 1));
-        expect("glBegin", {"GL_POINTS"}, false);
+                              ", x = 1, y = 1, z = 0)" + frame);
+        expect("glBegin", {{"mode", "GL_POINTS"}}, false);
         for (size_t i = 0; i < points.size(); i++) {
             const call *v = next(false);
             const point &p = points[i];
-            bool same = v->name == "glVertex3f" && v->values.size() == 3;
+            bool same = v->name == "glVertex3f" && v->args.size() == 3;
             const float want[3] = {p.x, p.y, p.z};
+            const char *axes[3] = {"x", "y", "z"};
             for (int axis = 0; same && axis < 3; axis++)
-                same = bits(std::strtof(v->values[axis].c_str(), nullptr)) ==
+                same = bits(std::strtof((*v)[axes[axis]].c_str(), nullptr)) ==
                        bits(want[axis]);
             if (!same) {
                 char text[160];
@@ -193,8 +331,8 @@ int main(int argc, char **argv) {
         expect("glEnd", {}, false);
         expect("glFlush", {}, false); // GLUT's, inside its buffer swap
         const call *swap = next(false);
-        if (swap->name != "glXSwapBuffers")
-            fail(*swap, "glXSwapBuffers");
+        if (!is_swap(*swap))
+            fail(*swap, (wine ? "wglSwapBuffers" : "glXSwapBuffers") + frame);
         frames++;
     }
     if (frames < min_frames) {
@@ -202,6 +340,8 @@ int main(int argc, char **argv) {
                   << " needed\n";
         return 1;
     }
-    std::cout << "start-up and " << frames << " frames as expected\n";
+    std::cout << "start-up and " << frames << " frames as expected"
+              << (wine ? " (the perspective's matrix is not in Wine's trace)" : "")
+              << "\n";
     return 0;
 }

@@ -4,8 +4,6 @@
 # within 1 MiB of where it started.
 . "$(dirname "$0")/lib.sh"
 
-rss_kib() { awk '/^VmRSS:/ {print $2}' "/proc/$1/status"; }
-
 start_xserver
 start_demo -geometry 640x480+0+0
 window=$(demo_window)

@@ -50,6 +50,9 @@ alive() {
     [ "$state" != Z ]
 }
 
+# rss_kib PID: the process's resident memory, in KiB.
+rss_kib() { awk '/^VmRSS:/ {print $2}' "/proc/$1/status"; }
+
 # wait_exit PID SECONDS: waits for the process to end; fails if it does not.
 wait_exit() {
     local tries

@@ -1,16 +1,25 @@
 #!/usr/bin/env bash
-# cmake --install puts under its prefix the program and its manual page,
-# compressed without a name or time in it, and nothing else; a prefix that
-# cannot be made ends in CMake's own error, with nothing installed.
+# cmake --install writes the program and its manual page under its prefix,
+# compressed without a name or time in it, and nothing else anywhere; a
+# prefix that cannot be made ends in CMake's own error, with nothing
+# installed.
 . "$(dirname "$0")/../display/lib.sh"
 : "${BUILD:?the build folder}" "${CMAKE:?cmake}" "${MANPAGE:?source of the manual page}"
 
-prefix=$work/prefix
-"$CMAKE" --install "$BUILD" --prefix "$prefix" >"$work/install.log" 2>&1 ||
+# Staged in a DESTDIR, so that the whole of what the install writes is in
+# one tree, absolute paths included, and nothing lands on this system.
+prefix=/opt/orvandel-test
+dest=$work/dest
+DESTDIR=$dest "$CMAKE" --install "$BUILD" --prefix "$prefix" >"$work/install.log" 2>&1 ||
     fail "cmake --install: $(cat "$work/install.log")"
-installed=$(cd "$prefix" && find . ! -type d | sort)
-expected=$'./bin/orvandel\n./share/man/man6/orvandel.6.gz'
-[ "$installed" = "$expected" ] || fail "installed: $(echo $installed); expected: $(echo $expected)"
+expected=$'/opt/orvandel-test/bin/orvandel\n/opt/orvandel-test/share/man/man6/orvandel.6.gz'
+written=$(cd "$dest" && find . ! -type d | sed 's/^\.//' | sort)
+[ "$written" = "$expected" ] || fail "installed: $(echo $written); expected: $(echo $expected)"
+manifest=$(sort "$BUILD/install_manifest.txt")
+[ "$manifest" = "$expected" ] ||
+    fail "install_manifest.txt lists: $(echo $manifest); expected: $(echo $expected)"
+installed=$written
+prefix=$dest$prefix
 [ -x "$prefix/bin/orvandel" ] || fail "bin/orvandel is not executable"
 cmp -s "$prefix/bin/orvandel" "$ORVANDEL" || fail "bin/orvandel is not the program built here"
 

@@ -43,7 +43,11 @@ for ((tries = 0; tries < 100; tries++)); do
     sleep 0.1
 done
 [ ! -s "$work/demo.out" ] || fail "stdout: $(cat "$work/demo.out")"
-grep -qv -e '^freeglut (.*orvandel\.exe): fgPlatformInitialize: CreateDC failed' \
-    -e "^This is quite likely caused by a bad '-display' parameter" "$work/demo.err" &&
-    fail "stderr with DISPLAY=$DISPLAY: $(cat "$work/demo.err")"
+tr -d '\r' <"$work/demo.err" >"$work/stderr.txt" # its lines end in CR LF
+warning=(-e '^freeglut (.*orvandel\.exe): fgPlatformInitialize: CreateDC failed, Screen size info may be incorrect$'
+         -e "^This is quite likely caused by a bad '-display' parameter$")
+[ "$(grep -c "${warning[@]}" "$work/stderr.txt")" -eq 2 ] ||
+    fail "no freeglut warning on stderr with DISPLAY=$DISPLAY: $(cat "$work/stderr.txt")"
+! grep -qv "${warning[@]}" "$work/stderr.txt" ||
+    fail "stderr with DISPLAY=$DISPLAY, besides freeglut's warning: $(grep -v "${warning[@]}" "$work/stderr.txt")"
 echo "with DISPLAY=$DISPLAY, only freeglut's warning: $(head -1 "$work/demo.err")"

@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# The call stream of orvandel.exe under Wine, from Wine's own trace of the GL
+# calls and buffer swaps it makes: start-up's view state, then frame after
+# frame the scene's calls, angles and points, by the checks of the Linux
+# build's stream.
+. "$(dirname "$0")/lib.sh"
+
+start_wine
+WINEDEBUG=trace+opengl,trace+wgl start_demo
+demo_window >/dev/null
+# 13 swaps: 12 whole frames, whatever the end cuts short.
+for ((tries = 0; tries < 600; tries++)); do
+    alive "$demo" || fail "the program has ended; the end of its stderr: $(tail -n 5 "$work/demo.err")"
+    (($(grep -c ':trace:wgl:glxdrv_wglSwapBuffers' "$work/demo.err") >= 13)) && break
+    sleep 0.1
+done
+end_exe
+"$TOOLS/check_calls" --wine 12 <"$work/demo.err"
