@@ -10,7 +10,8 @@ launcher=(env --default-signal=INT "${launcher[@]}")
 start_xserver
 for signal in INT TERM; do
     start_demo
-    live_frames "$(demo_window)" >/dev/null
+    window=$(demo_window)
+    live_frames "$window" >/dev/null
     kill -"$signal" "$demo"
     wait_exit "$demo" 20 || fail "still running 20 s after SIG$signal"
     status=0
