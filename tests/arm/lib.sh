@@ -2,24 +2,22 @@
 # one's program by its ELF header, and what runs it on this machine. Sourced.
 
 # architecture|its programs' "Machine; Flags" as readelf -h gives them (an
-# extended regular expression)|the emulator that runs them (none: natively)
+# extended regular expression)|the largest page size its kernels use, to
+# which its programs' segments must be aligned (16 KiB on a Raspberry Pi 5,
+# 64 KiB on some arm64 servers)|the emulator that runs them (none: natively)
 architectures=(
-    "amd64|^Advanced Micro Devices X86-64;|"
-    "i386|^Intel 80386;|"
-    "arm64|^AArch64;|qemu-aarch64"
-    "armhf|^ARM;.*Version5 EABI, hard-float ABI|qemu-arm"
+    "amd64|^Advanced Micro Devices X86-64;|0x1000|"
+    "arm64|^AArch64;|0x10000|qemu-aarch64"
+    "armhf|^ARM;.*Version5 EABI, hard-float ABI|0x1000|qemu-arm"
 )
 
-# architecture ARCH: sets machine and emulator to that architecture's
+# architecture ARCH: sets machine, page and emulator to that architecture's
 # entry; fails for one not in the table.
 architecture() {
-    local entry
+    local entry name
     for entry in "${architectures[@]}"; do
-        [ "${entry%%|*}" = "$1" ] || continue
-        entry=${entry#*|}
-        machine=${entry%|*}
-        emulator=${entry#*|}
-        return 0
+        IFS='|' read -r name machine page emulator <<<"$entry"
+        [ "$name" = "$1" ] && return 0
     done
     echo "no architecture $1 among: ${architectures[*]%%|*}" >&2
     return 1

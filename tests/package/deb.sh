@@ -2,10 +2,11 @@
 # The Debian package for ARCH (the build machine's architecture by
 # default) holds the program and its manual page under /usr and nothing
 # else, with the fields a package needs; its program is one for that
-# architecture; its Depends names the package of every library the program
-# links (freeglut's, GL's, GLU's, X11's, the C library's); the .tar.gz holds
-# the same tree; and the program unpacked from the package, started through
-# the architecture's emulator where it needs one, opens its window on Xvfb.
+# architecture, loadable with its largest pages; its Depends names the
+# package of every library the program links (freeglut's, GL's, GLU's,
+# X11's, the C library's); the .tar.gz holds the same tree; and the program
+# unpacked from the package, started through the architecture's emulator
+# where it needs one, opens its window on Xvfb.
 . "$(dirname "$0")/../display/lib.sh"
 . "$(dirname "$0")/../arm/lib.sh"
 : "${PACKAGES:?the folder scripts/package wrote}" "${MANPAGE:?source of the manual page}"
@@ -47,6 +48,10 @@ gzip -dc "$work/root/usr/share/man/man6/orvandel.6.gz" | cmp -s - "$MANPAGE" ||
 
 [[ $(elf_machine "$program") =~ $machine ]] ||
     fail "Architecture $architecture, but its program's is \"$(elf_machine "$program")\": $(file -b "$program")"
+while read -r align; do
+    ((align >= page && align % page == 0)) ||
+        fail "a segment of the program is aligned to $align, less than $architecture's pages of $page"
+done < <(readelf -lW "$program" | awk '$1 == "LOAD" {print $NF}')
 
 # Depends: for each library the program names, the package of this
 # architecture that holds it here, among the alternatives of one of its
