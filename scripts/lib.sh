@@ -101,3 +101,18 @@ wait_window() {
     done
     return 1
 }
+
+# hardening [ARCH]: sets flags to the CMake arguments that compile with the
+# hardening dpkg-buildflags gives Debian's own packages for ARCH (the build
+# machine's architecture by default), where dpkg-buildflags is there.
+hardening() {
+    flags=()
+    command -v dpkg-buildflags >/dev/null || return 0
+    local arch=${1:-$(dpkg --print-architecture)}
+    buildflags() {
+        (cd "$root" && DEB_HOST_ARCH=$arch DEB_BUILD_MAINT_OPTIONS=hardening=+all \
+            dpkg-buildflags --get "$1")
+    }
+    flags=(-DCMAKE_CXX_FLAGS="$(buildflags CPPFLAGS) $(buildflags CXXFLAGS)"
+           -DCMAKE_EXE_LINKER_FLAGS="$(buildflags LDFLAGS)")
+}

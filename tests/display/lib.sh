@@ -31,8 +31,9 @@ fail() {
     exit 1
 }
 
-# What the program runs under: nothing, or for the Windows build, wine.
-launcher=()
+# What the program runs under: nothing, wine for the Windows build, or the
+# emulator that LAUNCHER names (QEMU's, for another architecture's program).
+read -ra launcher <<<"${LAUNCHER:-}"
 
 # start_demo ARGS...: runs the program in the background, its stdout and
 # stderr in $work/demo.out and $work/demo.err; sets demo to its process (the

@@ -1,17 +1,21 @@
 #!/usr/bin/env bash
-# The Debian package that scripts/package makes holds the program and
-# its manual page under /usr and nothing else, with the fields a package
-# needs; its Depends names the package of every library the program links
-# (freeglut's, GL's, GLU's, X11's, the C library's); the .tar.gz holds the
-# same tree; and the program unpacked from the package opens its window on
-# Xvfb.
+# The Debian package for ARCH (the build machine's architecture by
+# default) holds the program and its manual page under /usr and nothing
+# else, with the fields a package needs; its program is one for that
+# architecture, loadable with its largest pages; its Depends names the
+# package of every library the program links (freeglut's, GL's, GLU's,
+# X11's, the C library's); the .tar.gz holds the same tree; and the program
+# unpacked from the package, started through the architecture's emulator
+# where it needs one, opens its window on Xvfb.
 . "$(dirname "$0")/../display/lib.sh"
+. "$(dirname "$0")/../arm/lib.sh"
 : "${PACKAGES:?the folder scripts/package wrote}" "${MANPAGE:?source of the manual page}"
 : "${VERSION:?version of the project}"
 
-architecture=$(dpkg --print-architecture)
+architecture=${ARCH:-$(dpkg --print-architecture)}
+architecture "$architecture" || fail "no entry for $architecture"
 deb=$PACKAGES/orvandel_${VERSION}_$architecture.deb
-[ -f "$deb" ] || fail "no $(basename "$deb"); scripts/package made: $(ls "$PACKAGES")"
+[ -f "$deb" ] || fail "no $(basename "$deb"); the folder holds: $(ls "$PACKAGES")"
 
 # Contents: owner, mode and path of each entry.
 dpkg-deb -c "$deb" | awk '{print $2, $1, $6}' >"$work/contents"
@@ -24,8 +28,8 @@ expected=$'-rw-r--r-- ./usr/share/man/man6/orvandel.6.gz\n-rwxr-xr-x ./usr/bin/o
 [ "$files" = "$expected" ] || fail "files: $files; expected: $expected"
 
 # The .tar.gz: the same files, in its top folder instead of usr/.
-tgz=$(find "$PACKAGES" -maxdepth 1 -name "orvandel-$VERSION-*.tar.gz")
-[ -n "$tgz" ] || fail "no orvandel-$VERSION-*.tar.gz; scripts/package made: $(ls "$PACKAGES")"
+tgz=$PACKAGES/orvandel-$VERSION-Linux-$architecture.tar.gz
+[ -f "$tgz" ] || fail "no $(basename "$tgz"); the folder holds: $(ls "$PACKAGES")"
 from_tgz=$(tar -tvzf "$tgz" | awk '$1 !~ /^d/ {sub(/^[^\/]*\//, "./usr/", $6); print $1, $6}' | sort)
 [ "$from_tgz" = "$files" ] || fail "the .tar.gz holds: $from_tgz; the .deb: $files"
 
@@ -42,19 +46,32 @@ program=$work/root/usr/bin/orvandel
 gzip -dc "$work/root/usr/share/man/man6/orvandel.6.gz" | cmp -s - "$MANPAGE" ||
     fail "the package's orvandel.6.gz does not hold $MANPAGE"
 
-# Depends: for each library the program names, the package that holds it
-# here, among the alternatives of one of its entries.
+[[ $(elf_machine "$program") =~ $machine ]] ||
+    fail "Architecture $architecture, but its program's is \"$(elf_machine "$program")\": $(file -b "$program")"
+while read -r align; do
+    ((align >= page && align % page == 0)) ||
+        fail "a segment of the program is aligned to $align, less than $architecture's pages of $page"
+done < <(readelf -lW "$program" | awk '$1 == "LOAD" {print $NF}')
+
+# Depends: for each library the program names, the package of this
+# architecture that holds it here, among the alternatives of one of its
+# entries.
 depends=$(field Depends)
-[[ $(ldd "$program") != *"not found"* ]] || fail "libraries not found: $(ldd "$program")"
-mapfile -t needed < <(objdump -p "$program" | awk '$1 == "NEEDED" {print $2}')
+multiarch=$(dpkg-architecture -a"$architecture" -qDEB_HOST_MULTIARCH 2>/dev/null) ||
+    fail "dpkg-architecture knows no $architecture"
+mapfile -t needed < <(readelf -dW "$program" | sed -n 's/.*(NEEDED).*\[\(.*\)\]$/\1/p')
 [[ " ${needed[*]} " == *" libglut.so."* ]] || fail "the program links no libglut: ${needed[*]}"
 for library in "${needed[@]}"; do
-    path=$(ldd "$program" | awk -v l="$library" '$1 == l {print $3}')
-    # dpkg knows some by the path ldd gives, some (after /usr was merged)
-    # only by the real one.
-    owner=$(dpkg -S "$path" 2>/dev/null || dpkg -S "$(realpath "$path")" 2>/dev/null) ||
-        fail "no package holds $path"
+    # dpkg knows some by their path in /lib, some (after /usr was merged)
+    # only by their real one.
+    owner=
+    for path in "/lib/$multiarch/$library" "/usr/lib/$multiarch/$library"; do
+        [ -e "$path" ] || continue
+        owner=$(dpkg -S "$path" 2>/dev/null || dpkg -S "$(realpath "$path")" 2>/dev/null) && break
+    done
+    [ -n "$owner" ] || fail "no package of $architecture here holds $library"
     owner=${owner%%: *} # "libglut3.12:amd64: /usr/lib/..."
+    [ "${owner#*:}" = "$architecture" ] || fail "$library is in $owner, not in a package for $architecture"
     owner=${owner%%:*}
     tr ',|' '\n\n' <<<"$depends" | sed 's/(.*//; s/ //g' | grep -qx "$owner" ||
         fail "Depends ($depends) does not name $owner, which holds $library"
@@ -64,12 +81,15 @@ echo "Depends: $depends"
 
 # The unpacked copy, on its own X server.
 ORVANDEL=$program
+read -ra launcher <<<"$emulator"
 start_xserver
 start_demo
 window=$(wait_window "C++ & OpenGL Demo") ||
     fail "no window from the unpacked program; its stderr: $(cat "$work/demo.err")"
 # Unreadable once the process has ended.
-[ "$(readlink "/proc/$demo/exe")" = "$program" ] ||
+command=("${launcher[@]}" "$program")
+[ "$(readlink "/proc/$demo/exe")" = "$(realpath "$(command -v "${command[0]}")")" ] &&
+    [ "$(tr '\0' '\n' <"/proc/$demo/cmdline")" = "$(printf '%s\n' "${command[@]}")" ] ||
     fail "the window is not the running unpacked program's: $(cat "$work/demo.err")"
 size=$(window_size "$window")
 [ "$size" = 640x480 ] || fail "window is $size, not 640x480"
