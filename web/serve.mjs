@@ -18,7 +18,12 @@ const types = {
 export function serve(folder, port = 0) {
     const root = resolve(folder);
     const server = createServer(async (request, response) => {
-        let path = decodeURIComponent(new URL(request.url, 'http://host').pathname);
+        let path = new URL(request.url, 'http://host').pathname;
+        try {
+            path = decodeURIComponent(path);
+        } catch {
+            path = ''; // not a path at all
+        }
         if (path.endsWith('/'))
             path += 'index.html';
         const file = join(root, path);
