@@ -132,23 +132,35 @@ const cases = {
     },
 
     async responsive(page) {
-        const seen = await page.evaluate(() => new Promise((done) => {
+        // The browser's frame, from a page that draws nothing.
+        const url = page.url();
+        await page.goto('about:blank');
+        const frames = await page.evaluate(() => new Promise((done) => {
             const times = [];
             const frame = (t) => {
                 times.push(t);
                 if (times.length < 31)
                     requestAnimationFrame(frame);
+                else
+                    done(times.slice(1).map((t, i) => t - times[i]));
             };
             requestAnimationFrame(frame);
-            const timers = [];
+        }));
+        const frame = frames.sort((x, y) => x - y)[frames.length >> 1];
+        await page.goto(url, { waitUntil: 'load' });
+        await page.waitForFunction(() => window.modelview, { timeout: 30000 });
+
+        // While it draws: timers of no delay, one a frame, and key presses.
+        const timers = await page.evaluate(() => new Promise((done) => {
+            const late = [];
             const timer = () => {
                 const start = performance.now();
                 setTimeout(() => {
-                    timers.push(performance.now() - start);
-                    if (timers.length < 30)
+                    late.push(performance.now() - start);
+                    if (late.length < 30)
                         setTimeout(timer, 17);
                     else
-                        done({ timers, frames: times.slice(1).map((t, i) => t - times[i]) });
+                        done(late);
                 }, 0);
             };
             timer();
@@ -160,9 +172,7 @@ const cases = {
         for (let i = 0; i < 10; i++)
             await page.keyboard.press('a');
         const keys = await page.evaluate(() => window.keys);
-        const sorted = seen.frames.sort((x, y) => x - y);
-        const frame = sorted[sorted.length >> 1];
-        const worst = Math.max(...seen.timers, ...keys);
+        const worst = Math.max(...timers, ...keys);
         if (keys.length !== 10)
             throw new Error(`Expected 10 key presses handled Observed ${keys.length}`);
         if (!(worst <= 2 * frame))
