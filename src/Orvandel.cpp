@@ -11,6 +11,15 @@
 #include <X11/Xlib.h>
 #endif
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+
+// A page's script must give the browser its turn: the loop waits here, its
+// stack kept by Asyncify, until the browser's next animation frame.
+EM_ASYNC_JS(void, wait_for_frame, (),
+            { await new Promise(function(resume) { requestAnimationFrame(resume); }); });
+#endif
+
 class particle {
 public:
     float x, y, z;
@@ -46,6 +55,9 @@ void discard_events() {
     XEvent event;
     while (XPending(display) > 0)
         XNextEvent(display, &event);
+#endif
+#ifdef __EMSCRIPTEN__
+    wait_for_frame();
 #endif
 }
 

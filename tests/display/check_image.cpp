@@ -1,22 +1,32 @@
 // Compares images of the demo's window, binary PPMs on stdin, with the
 // pixels that the projection of the cloud lights.
 //
-//   check_image [--rand R] FRAME...       one image per frame, frame k drawn
-//                                         at (k - 1) / 4 degrees
-//   check_image [--rand R] --find FRAMES  one image, of some frame from 1 to FRAMES
-//   check_image [--rand R] --live FRAMES  two captures of the running window, a
-//                                         moment apart: each of some frame from 1
-//                                         to FRAMES, the second a later one
+//   check_image [OPTIONS] FRAME...       one image per frame, frame k drawn
+//                                        at (k - 1) / 4 degrees
+//   check_image [OPTIONS] --find FRAMES  one image, of some frame from 1 to FRAMES
+//   check_image [OPTIONS] --live FRAMES  two captures of the running window, a
+//                                        moment apart: each of some frame from 1
+//                                        to FRAMES, the second a later one
 //
-// R names the C runtime whose rand made the cloud: host (this machine's C
-// library, the default) or msvcrt (Microsoft's, for the Windows build).
+// Options:
+//   --rand R    the C runtime whose rand made the cloud: host (this machine's
+//               C library, the default), msvcrt (Microsoft's, for the Windows
+//               build) or musl (Emscripten's, for the web page)
+//   --raster P  how the renderer turns a point into a pixel:
+//               llvmpipe (the default) snaps window coordinates to 1/256
+//               pixel and lights the pixel that holds the snapped point;
+//               llvmpipe-webgl, as Firefox's WebGL shows it on llvmpipe, the
+//               same but a point exactly on a pixel edge lights the pixel
+//               left of or below it; swiftshader (Chromium's WebGL) snaps to
+//               1/16 pixel, and a point on an edge lights the pixel left of
+//               or below it too; it snaps the corners of the point's square,
+//               so a point on the fence between two snapped places may
+//               light neither pixel.
 //
 // The image may be larger than the 640 x 480 viewport, which then sits in
-// its lower-left corner. llvmpipe snaps window coordinates to 1/256 pixel
-// and lights the pixel that holds the snapped point; a point within a
-// sixteenth of a snapping step of where the pixel changes may land on
-// either side. Every lit pixel must be white and come from a point, and
-// every point must light a pixel.
+// its lower-left corner. A point within a sixteenth of a snapping step of
+// where the pixel changes may land on either side. Every lit pixel must be
+// white and come from a point, and every point must light a pixel.
 #include "model.h"
 
 #include <cmath>
@@ -60,8 +70,22 @@ bool read_ppm(std::istream &in, image &img) {
         in.read(reinterpret_cast<char *>(img.rgb.data()), img.rgb.size()));
 }
 
+// A rasteriser's rule for a point: window coordinates are snapped to
+// 1/steps of a pixel; a snapped point exactly on a pixel edge lights the
+// pixel below or left of the edge where low is set, above or right of it
+// otherwise. Where corners is set, the point's square is snapped corner by
+// corner, so a point on the fence between two snapped places may light both
+// pixels or neither.
+struct raster {
+    double steps;
+    bool low, corners;
+};
+
+raster rule = {256, false, false};
+
 long pixel_of(double w) {
-    return static_cast<long>(std::floor(std::nearbyint(w * 256) / 256));
+    const double snapped = std::nearbyint(w * rule.steps) / rule.steps;
+    return static_cast<long>(rule.low ? std::ceil(snapped) - 1 : std::floor(snapped));
 }
 
 struct candidates {
@@ -69,7 +93,7 @@ struct candidates {
 };
 
 candidates place(const window_point &w) {
-    const double slack = 1.0 / 16 / 256;
+    const double slack = 1.0 / 16 / rule.steps;
     return {{pixel_of(w.x - slack), pixel_of(w.x + slack)},
             {pixel_of(w.y - slack), pixel_of(w.y + slack)}};
 }
@@ -117,7 +141,8 @@ verdict compare(const image &img, const std::vector<point> &points, double angle
             for (long y : p.y)
                 found = found || (x >= 0 && y >= 0 && x < img.width && y < img.height &&
                                   img.at(x, y)[0] == 255);
-        if (!found)
+        const bool fence = p.x[0] != p.x[1] || p.y[0] != p.y[1];
+        if (!found && !(fence && rule.corners))
             report("Probe at (" + std::to_string(p.x[0]) + ", " + std::to_string(p.y[0]) +
                    "), element " + std::to_string(i) +
                    "\n  Expected: 255 255 255\n  Observed: 0 0 0");
@@ -151,8 +176,9 @@ long find_frame(const image &img, const std::vector<point> &points, long first,
 }
 
 int usage() {
-    std::cerr << "usage: check_image [--rand host|msvcrt] FRAME... | --find FRAMES | "
-                 "--live FRAMES  < ppm\n";
+    std::cerr << "usage: check_image [--rand host|msvcrt|musl] "
+                 "[--raster llvmpipe|llvmpipe-webgl|swiftshader]\n"
+                 "       FRAME... | --find FRAMES | --live FRAMES  < ppm\n";
     return 2;
 }
 
@@ -160,18 +186,26 @@ int usage() {
 
 int main(int argc, char **argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
-    std::vector<point> points;
-    if (args.size() >= 2 && args[0] == "--rand") {
-        if (args[1] == "msvcrt")
-            points = cloud(msvcrt_rand());
-        else if (args[1] == "host")
-            points = cloud();
-        else
-            return usage();
+    std::string generator = "host", rasteriser = "llvmpipe";
+    while (args.size() >= 2 && (args[0] == "--rand" || args[0] == "--raster")) {
+        (args[0] == "--rand" ? generator : rasteriser) = args[1];
         args.erase(args.begin(), args.begin() + 2);
-    } else {
-        points = cloud();
     }
+    std::vector<point> points;
+    if (generator == "host")
+        points = cloud();
+    else if (generator == "msvcrt")
+        points = cloud(msvcrt_rand());
+    else if (generator == "musl")
+        points = cloud(musl_rand());
+    else
+        return usage();
+    if (rasteriser == "llvmpipe-webgl")
+        rule = {256, true, false};
+    else if (rasteriser == "swiftshader")
+        rule = {16, true, true};
+    else if (rasteriser != "llvmpipe")
+        return usage();
     const bool search = !args.empty() && (args[0] == "--find" || args[0] == "--live");
     if (args.empty() || (search && args.size() != 2))
         return usage();

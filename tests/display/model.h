@@ -24,6 +24,17 @@ struct msvcrt_rand {
     }
 };
 
+// musl's generator, which Emscripten's C library has and so the web page
+// draws from: a 64-bit linear congruential generator from state 0 whose
+// results are bits 33 to 63 of its state, RAND_MAX 2^31 - 1.
+struct musl_rand {
+    uint64_t state = 0;
+    int operator()() {
+        state = state * 6364136223846793005u + 1u;
+        return static_cast<int>(state >> 33);
+    }
+};
+
 // The cloud from the first 30,000 results of an unseeded generator, three a
 // point.
 template <class Generator> std::vector<point> cloud(Generator next) {

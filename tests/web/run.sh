@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# page.mjs for one browser, on an X server of its own: Firefox has WebGL
+# only with a display, headless or not.
+set -euo pipefail
+. "$(dirname "$0")/../../scripts/lib.sh"
+export GALLIUM_DRIVER=llvmpipe
+trap stop_xserver EXIT
+start_xserver
+node "$(dirname "$0")/page.mjs" "$1"
