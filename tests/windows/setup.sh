@@ -41,16 +41,21 @@ installed() {
     [ -f "$1/Uninstall.exe" ] || fail "no Uninstall.exe in $1"
 }
 
+# prefix_pid PATTERN: a process of this prefix whose command line matches.
+prefix_pid() {
+    local pid
+    for pid in $(pgrep -f -- "$1"); do
+        tr '\0' '\n' 2>/dev/null <"/proc/$pid/environ" | grep -qxF "WINEPREFIX=$WINEPREFIX" &&
+            echo "$pid" && return 0
+    done
+    return 1
+}
+
 # open_window: the program's window is up and it draws; ends it.
 open_window() {
     local pid
     window=$(demo_window)
-    for ((tries = 0; tries < 100; tries++)); do
-        pid=$(prefix_processes | awk 'tolower($0) ~ /orvandel\.exe/ {print $1; exit}')
-        [ -n "$pid" ] && break
-        sleep 0.1
-    done
-    [ -n "$pid" ] || fail "no orvandel.exe process beside its window"
+    pid=$(prefix_pid '[Oo]rvandel\.exe') || fail "no orvandel.exe process beside its window"
     demo=$pid
     started+=("$pid")
     live_frames "$window" --rand msvcrt
@@ -96,7 +101,7 @@ uninstall() {
     program=${program%\"}
     wine "$program" /S >"$work/uninstall.log" 2>&1 || fail "$command /S: $(cat "$work/uninstall.log")"
     for ((tries = 0; tries < 600; tries++)); do
-        prefix_processes | grep -qi '~nsu' || break
+        prefix_pid '~nsu' >/dev/null || break
         sleep 0.1
     done
     ((tries < 600)) || fail "the uninstaller still runs after 60 s"
