@@ -49,13 +49,7 @@ sleep 6
 responds "after 7 s of drawing"
 
 before=$(xserver_kib)
-for ((batch = 0; batch < 12; batch++)); do
-    moves=()
-    for ((i = 0; i < 5000; i++)); do
-        moves+=(mousemove --window "$window" $((100 + i % 400)) $((100 + i % 2 * 50)))
-    done
-    xdotool "${moves[@]}"
-done
+pointer_motions "$window" 60000
 responds "after 60,000 pointer motions"
 after=$(xserver_kib)
 echo "X server resident memory: $before KiB before the motions, $after KiB after"
