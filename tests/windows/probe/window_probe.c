@@ -38,8 +38,8 @@ static int remote_call(HANDLE process, const char *dll, const char *function,
 }
 
 /* window_pixel_format: the pixel format set on WINDOW, as its own process
- * sees it (another process's GetPixelFormat need not see it): GetDC, then
- * GetPixelFormat and ReleaseDC, each called in that process. -1 on failure. */
+ * sees it (under Wine, GetPixelFormat in another process gives 0): GetDC,
+ * then GetPixelFormat, each called in that process. -1 on failure. */
 static int window_pixel_format(HWND window) {
     DWORD pid, dc, format;
     HANDLE process;
