@@ -3,8 +3,8 @@
 
 # wine32 runs 32-bit programs (wine64 alone cannot), and Wine draws through
 # the i386 builds of Mesa's libGL and llvmpipe; dpkg-dev unpacks freeglut's
-# source package.
-windows_packages=(g++-mingw-w64-i686 wine wine32:i386 libgl1:i386 libgl1-mesa-dri:i386 dpkg-dev)
+# source package; nsis makes the setup program (makensis).
+windows_packages=(g++-mingw-w64-i686 wine wine32:i386 libgl1:i386 libgl1-mesa-dri:i386 dpkg-dev nsis)
 
 # need_windows: the i386 architecture that wine32 comes from, then the
 # packages above; stops, naming them, where they cannot be installed.
@@ -19,7 +19,7 @@ need_windows() {
     need "${windows_packages[@]}"
     local tool package
     for tool in i686-w64-mingw32-g++:g++-mingw-w64-i686 wine:"wine and wine32" \
-        apt-get:apt dpkg-source:dpkg-dev; do
+        apt-get:apt dpkg-source:dpkg-dev makensis:nsis; do
         package=${tool#*:}
         command -v "${tool%%:*}" >/dev/null ||
             { echo "${tool%%:*} is missing: install Debian's $package" >&2; exit 1; }

@@ -9,6 +9,8 @@
 #ifdef ORVANDEL_X11
 #include <GL/glx.h>
 #include <X11/Xlib.h>
+#elif defined(_WIN32)
+#include <windows.h>
 #endif
 
 #ifdef __EMSCRIPTEN__
@@ -55,6 +57,15 @@ void discard_events() {
     XEvent event;
     while (XPending(display) > 0)
         XNextEvent(display, &event);
+#elif defined(_WIN32)
+    // A window whose thread takes no message for 5 s is "not responding".
+    // Taken, not dispatched: freeglut's window procedure would draw (call
+    // scene) on WM_PAINT. WM_PAINT stays out of the ranges, since taking it
+    // does not validate the window and it would come back at once.
+    MSG message;
+    while (PeekMessage(&message, nullptr, 0, WM_PAINT - 1, PM_REMOVE) ||
+           PeekMessage(&message, nullptr, WM_PAINT + 1, ~0u, PM_REMOVE)) {
+    }
 #endif
 #ifdef __EMSCRIPTEN__
     wait_for_frame();

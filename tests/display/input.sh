@@ -10,13 +10,7 @@ window=$(demo_window)
 live_frames "$window"
 before=$(rss_kib "$demo")
 
-for ((batch = 0; batch < 4; batch++)); do
-    moves=()
-    for ((i = 0; i < 5000; i++)); do
-        moves+=(mousemove --window "$window" $((100 + i % 400)) $((100 + i % 2 * 50)))
-    done
-    xdotool "${moves[@]}"
-done
+pointer_motions "$window" 20000
 xdotool key --delay 0 $(for ((i = 0; i < 50; i++)); do echo a Escape q space Return; done)
 
 # New frames after all of that: the program has read it and goes on drawing.

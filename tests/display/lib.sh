@@ -177,3 +177,16 @@ replay_frames() {
     glretrace -S "$(IFS=,; echo "${calls[*]}")" -s - "$work/trimmed.trace" 2>"$work/retrace.err" ||
         fail "glretrace: $(cat "$work/retrace.err")"
 }
+
+# pointer_motions WINDOW COUNT: moves the pointer over the window COUNT times
+# (a multiple of 5,000), to and fro.
+pointer_motions() {
+    local batch i moves
+    for ((batch = 0; batch < $2 / 5000; batch++)); do
+        moves=()
+        for ((i = 0; i < 5000; i++)); do
+            moves+=(mousemove --window "$1" $((100 + i % 400)) $((100 + i % 2 * 50)))
+        done
+        xdotool "${moves[@]}"
+    done
+}

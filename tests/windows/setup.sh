@@ -1,0 +1,139 @@
+#!/usr/bin/env bash
+# The setup program ($SETUP) under Wine, in a new 32-bit prefix, silently, as
+# a user goes through it: it installs the zip's files in
+# C:\Program Files\Orvandel, a Start-menu shortcut "Orvandel" that starts the
+# program, and one Add/Remove Programs entry "Orvandel" 1.0.0 with an
+# uninstall command, also when installed twice; that command, run as Windows
+# runs it, takes all of it away again, leaving nothing of ours in the prefix's
+# files or registry. The same in another folder (/D=).
+. "$(dirname "$0")/lib.sh"
+: "${SETUP:?path of the setup program}" "${VERSION:?the version it installs}"
+
+uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Orvandel'
+# The zip's files, beside which the tests found its orvandel.exe.
+zip_tree=$(dirname "$(dirname "$ORVANDEL")")
+
+# snapshot FILE: the prefix's files and registry, once every process of the
+# prefix has ended and the registry is written out, without the times Wine
+# stamps on each key.
+snapshot() {
+    wineserver -k 2>/dev/null || true
+    wineserver -w
+    (cd "$WINEPREFIX" && find drive_c | sort &&
+        sed -e '/^#time=/d' -e 's/^\(\[.*\]\) [0-9]*$/\1/' system.reg user.reg) >"$1"
+}
+
+# unix_path WINDOWS-PATH
+unix_path() { wine winepath -u "$1" 2>/dev/null | tr -d '\r'; }
+
+# entry NAME: a value of the Add/Remove Programs entry.
+entry() {
+    wine reg query "$uninstall_key" /v "$1" 2>/dev/null | tr -d '\r' |
+        sed -n "s/^ *$1 *REG_SZ *//p"
+}
+
+# installed DIR: DIR (a Unix path) holds the zip's files and the uninstaller.
+installed() {
+    local file
+    for file in bin/orvandel.exe README.txt; do
+        cmp -s "$zip_tree/$file" "$1/$file" || fail "$1/$file is not the zip's $file"
+    done
+    [ -f "$1/Uninstall.exe" ] || fail "no Uninstall.exe in $1"
+}
+
+# prefix_pid PATTERN: a process of this prefix whose command line matches.
+prefix_pid() {
+    local pid
+    for pid in $(pgrep -f -- "$1"); do
+        tr '\0' '\n' 2>/dev/null <"/proc/$pid/environ" | grep -qxF "WINEPREFIX=$WINEPREFIX" &&
+            echo "$pid" && return 0
+    done
+    return 1
+}
+
+# open_window: the program's window is up and it draws; ends it.
+open_window() {
+    local pid
+    window=$(demo_window)
+    pid=$(prefix_pid '[Oo]rvandel\.exe') || fail "no orvandel.exe process beside its window"
+    demo=$pid
+    started+=("$pid")
+    live_frames "$window" --rand msvcrt
+    end_exe
+}
+
+# setup DIR [/D=WINDOWS-DIR]: installs silently, checks what it installed in
+# DIR (a Windows path).
+setup() {
+    local dir=$1 unix
+    shift
+    # As typed at a command prompt: /D= is the last argument, unquoted.
+    echo "\"$(wine winepath -w "$SETUP" 2>/dev/null | tr -d '\r')\" /S $*" >"$work/setup.bat"
+    wine cmd /c "$(wine winepath -w "$work/setup.bat" 2>/dev/null | tr -d '\r')" >"$work/setup.log" 2>&1 ||
+        fail "setup /S $*: $(cat "$work/setup.log")"
+    unix=$(unix_path "$dir")
+    installed "$unix"
+    [ "$(entry DisplayName)" = Orvandel ] || fail "Add/Remove entry's name: $(entry DisplayName)"
+    [ "$(entry DisplayVersion)" = "$VERSION" ] ||
+        fail "Add/Remove entry's version: Expected $VERSION, Observed $(entry DisplayVersion)"
+    [ "$(entry UninstallString)" = "\"$dir\\Uninstall.exe\"" ] ||
+        fail "uninstall command: Expected \"$dir\\Uninstall.exe\", Observed $(entry UninstallString)"
+    echo "installed in $dir, with an Add/Remove entry Orvandel $VERSION"
+}
+
+# shortcuts: the Start-menu shortcuts named Orvandel, one a line.
+shortcuts() { find "$WINEPREFIX/drive_c" -iname 'Orvandel.lnk'; }
+
+# entries: how many Add/Remove Programs entries are named Orvandel.
+entries() {
+    snapshot "$work/entries"
+    grep -c '^"DisplayName"="Orvandel"$' "$work/entries" || true
+}
+
+# uninstall DIR: runs the entry's uninstall command, silently, as Windows
+# runs it, and waits for the copy of itself that the uninstaller starts from
+# %TEMP% (~nsuN.tmp) and leaves to do the work; then nothing of ours is left.
+uninstall() {
+    local command program
+    command=$(entry UninstallString)
+    # A quoted program's path, which Windows runs with /S added.
+    program=${command#\"}
+    program=${program%\"}
+    wine "$program" /S >"$work/uninstall.log" 2>&1 || fail "$command /S: $(cat "$work/uninstall.log")"
+    for ((tries = 0; tries < 600; tries++)); do
+        prefix_pid '~nsu' >/dev/null || break
+        sleep 0.1
+    done
+    ((tries < 600)) || fail "the uninstaller still runs after 60 s"
+    [ ! -e "$(unix_path "$1")" ] || fail "$1 is still there: $(find "$(unix_path "$1")")"
+    [ -z "$(shortcuts)" ] || fail "shortcut left: $(shortcuts)"
+    wine reg query "$uninstall_key" >/dev/null 2>&1 && fail "the Add/Remove entry is still there"
+    snapshot "$work/after"
+    ours=$(diff "$work/before" "$work/after" | grep -i 'orvandel' || true)
+    [ -z "$ours" ] || fail "left in the prefix after uninstalling: $ours"
+    echo "uninstalled from $1: nothing of ours left"
+}
+
+start_wine
+snapshot "$work/before"
+
+setup 'C:\Program Files\Orvandel'
+lnk=$(shortcuts)
+[ "$(wc -l <<<"$lnk")" -eq 1 ] && [ -n "$lnk" ] || fail "Start-menu shortcuts named Orvandel: $lnk"
+[[ $lnk == */Start\ Menu/Programs/* ]] || fail "the shortcut is not in the Start menu: $lnk"
+wine start /unix "$lnk" >"$work/start.log" 2>&1 || fail "start $lnk: $(cat "$work/start.log")"
+open_window
+echo "the Start-menu shortcut starts it"
+
+ORVANDEL=$(unix_path 'C:\Program Files\Orvandel\bin\orvandel.exe')
+start_demo
+open_window
+echo "the installed program opens its window"
+
+setup 'C:\Program Files\Orvandel'
+[ "$(entries)" -eq 1 ] || fail "after a second install: $(entries) Add/Remove entries named Orvandel"
+echo "installed twice: one entry"
+uninstall 'C:\Program Files\Orvandel'
+
+setup 'C:\Games\Orvandel demo' '/D=C:\Games\Orvandel demo'
+uninstall 'C:\Games\Orvandel demo'

@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# What Windows says of orvandel.exe's window under Wine, as the tests' own
+# window_probe.exe reads it ($PROBE): its pixel format is double-buffered
+# RGBA with a depth buffer, and the window is not "not responding" (a thread
+# that takes no message for 5 s makes it so) after more than 5 s of drawing,
+# nor after 60,000 pointer motions over it. Those motions must not pile up in
+# the X server either (its resident memory within 1 MiB), and the program
+# still draws exact new frames of the cloud at the end.
+. "$(dirname "$0")/lib.sh"
+: "${PROBE:?path of window_probe.exe}"
+
+# probe: runs the probe on the program's window, its report in $work/probe.out
+# (with Unix line ends).
+probe() {
+    wine "$PROBE" "$title" >"$work/probe.raw" 2>"$work/probe.err" ||
+        fail "window_probe: $(cat "$work/probe.err")"
+    tr -d '\r' <"$work/probe.raw" >"$work/probe.out"
+}
+# reported NAME: a value from the last probe's report.
+reported() { awk -v name="$1" '$1 == name {print $2}' "$work/probe.out"; }
+
+# responds WHEN: Windows' verdict is that the window responds.
+responds() {
+    probe
+    [ "$(reported hung)" = 0 ] ||
+        fail "$1: Expected IsHungAppWindow false, Observed true (the window is not responding)"
+    [ "$(reported answered)" = 1 ] ||
+        fail "$1: Expected WM_NULL answered within 2 s (SMTO_ABORTIFHUNG), Observed no answer"
+    echo "$1: the window responds"
+}
+
+xserver_kib() { awk '/^VmRSS:/ {print $2}' "/proc/$XSERVER_PID/status"; }
+
+start_wine
+start_demo
+window=$(demo_window)
+
+probe
+format=$(reported pixel_format)
+[ "${format:-0}" -gt 0 ] || fail "the window has no pixel format: $(cat "$work/probe.out")"
+[ "$(reported double_buffer)" = 1 ] && [ "$(reported rgba)" = 1 ] &&
+    [ "$(reported depth_bits)" -gt 0 ] ||
+    fail "pixel format $format: Expected double-buffered RGBA with depth bits," \
+        "Observed $(tr '\n' ' ' <"$work/probe.out")"
+echo "pixel format $format: double-buffered RGBA, $(reported depth_bits) depth bits"
+
+live_frames "$window" --rand msvcrt
+sleep 6
+responds "after 7 s of drawing"
+
+before=$(xserver_kib)
+pointer_motions "$window" 60000
+responds "after 60,000 pointer motions"
+after=$(xserver_kib)
+echo "X server resident memory: $before KiB before the motions, $after KiB after"
+((after - before < 1024)) ||
+    fail "Expected the X server to grow by less than 1024 KiB, Observed $((after - before)) KiB"
+live_frames "$window" --rand msvcrt
