@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# cmake --install puts under its prefix the program and its manual page,
-# compressed without a name or time in it, and nothing else; a prefix that
+# cmake --install puts under its prefix the program, its manual page,
+# compressed without a name or time in it, and the desktop's menu entry,
+# icons and AppStream metainfo, and nothing else; a prefix that
 # cannot be made ends in CMake's own error, with nothing installed.
 . "$(dirname "$0")/../display/lib.sh"
 : "${BUILD:?the build folder}" "${CMAKE:?cmake}" "${MANPAGE:?source of the manual page}"
@@ -9,7 +10,21 @@ prefix=$work/prefix
 "$CMAKE" --install "$BUILD" --prefix "$prefix" >"$work/install.log" 2>&1 ||
     fail "cmake --install: $(cat "$work/install.log")"
 installed=$(cd "$prefix" && find . ! -type d | sort)
-expected=$'./bin/orvandel\n./share/man/man6/orvandel.6.gz'
+expected=$(sort <<'EOF'
+./bin/orvandel
+./share/applications/orvandel.desktop
+./share/icons/hicolor/128x128/apps/orvandel.png
+./share/icons/hicolor/16x16/apps/orvandel.png
+./share/icons/hicolor/24x24/apps/orvandel.png
+./share/icons/hicolor/256x256/apps/orvandel.png
+./share/icons/hicolor/32x32/apps/orvandel.png
+./share/icons/hicolor/48x48/apps/orvandel.png
+./share/icons/hicolor/64x64/apps/orvandel.png
+./share/icons/hicolor/scalable/apps/orvandel.svg
+./share/man/man6/orvandel.6.gz
+./share/metainfo/org.orvandel.orvandel.metainfo.xml
+EOF
+)
 [ "$installed" = "$expected" ] || fail "installed: $(echo $installed); expected: $(echo $expected)"
 [ -x "$prefix/bin/orvandel" ] || fail "bin/orvandel is not executable"
 cmp -s "$prefix/bin/orvandel" "$ORVANDEL" || fail "bin/orvandel is not the program built here"
