@@ -5,6 +5,6 @@
 
 source=$(cd "$(dirname "$0")/../.." && pwd)
 /usr/bin/python3 "$source/scripts/icons" "$work/icons" || fail "scripts/icons failed"
-diff -r "$source/data/icons" "$work/icons" >"$work/diff" 2>&1 ||
+diff -rq "$source/data/icons" "$work/icons" >"$work/diff" 2>&1 ||
     fail "data/icons/ is not what scripts/icons makes now (run it): $(cat "$work/diff")"
 echo "data/icons/: as scripts/icons makes them: $(cd "$work/icons" && find . -type f | sort | tr '\n' ' ')"

@@ -25,10 +25,11 @@ mark=ORVANDEL_LAUNCH=$work
 
 # marked: the processes that carry the mark, as "PID EXE" lines.
 marked() {
-    local process
-    for process in /proc/[0-9]*; do
-        grep -qzx -- "$mark" "$process/environ" 2>/dev/null &&
-            echo "${process#/proc/} $(readlink "$process/exe")"
+    local environ process
+    for environ in $(grep -lszx -- "$mark" /proc/[0-9]*/environ); do
+        process=${environ#/proc/}
+        process=${process%/environ}
+        echo "$process $(readlink "/proc/$process/exe")"
     done
     return 0
 }
@@ -69,10 +70,11 @@ for case in "${cases[@]}"; do
         fail "gio launch $entry: $(cat "$work/gio.log")"
     xterm_process= program=
     for ((tries = 0; tries < 300; tries++)); do
-        [ -n "$program" ] && [ -n "$xterm_process" ] && break
+        [ -n "$program" ] && break # its terminal starts before it
         sleep 0.1
-        xterm_process=$(marked | awk -v exe="$xterm" '$2 == exe {print $1}')
-        program=$(marked | awk -v exe="$prefix/bin/orvandel" '$2 == exe {print $1}')
+        marked >"$work/marked"
+        xterm_process=$(awk -v exe="$xterm" '$2 == exe {print $1}' "$work/marked")
+        program=$(awk -v exe="$prefix/bin/orvandel" '$2 == exe {print $1}' "$work/marked")
     done
     started+=($(marked | awk '{print $1}'))
     [ -n "$program" ] || fail "gio launch started no $prefix/bin/orvandel: $(marked); $(cat "$work/gio.log")"
@@ -84,8 +86,12 @@ for case in "${cases[@]}"; do
     window=$(wait_window "$title") || fail "no window from the program; gio: $(cat "$work/gio.log")"
     size=$(window_size "$window")
     [ "$size" = 640x480 ] || fail "window is $size, not 640x480"
-    # xterm names its window after the command it runs.
-    terminal=$(wait_window orvandel) || fail "no xterm window titled \"orvandel\""
+    for ((tries = 0; tries < 100; tries++)); do
+        terminal=$(xdotool search --onlyvisible --pid "$xterm_process" 2>/dev/null | head -n 1)
+        [ -n "$terminal" ] && break
+        sleep 0.1
+    done
+    [ -n "$terminal" ] || fail "no window of the xterm $xterm_process"
 
     "$how"
     for ((tries = 0; tries < 100; tries++)); do
