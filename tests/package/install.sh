@@ -26,6 +26,9 @@ expected=$(sort <<'EOF'
 EOF
 )
 [ "$installed" = "$expected" ] || fail "installed: $(echo $installed); expected: $(echo $expected)"
+# cmake --install lists there all it wrote, an absolute destination too.
+outside=$(grep -v "^$prefix/" "$BUILD/install_manifest.txt" || true)
+[ -z "$outside" ] || fail "installed outside the prefix: $(echo $outside)"
 [ -x "$prefix/bin/orvandel" ] || fail "bin/orvandel is not executable"
 cmp -s "$prefix/bin/orvandel" "$ORVANDEL" || fail "bin/orvandel is not the program built here"
 
