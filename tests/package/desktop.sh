@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The installed desktop entry and AppStream metainfo pass their validators
 # without a word; the metainfo's newest release is this version; and the
-# icon that the entry names is found in the hicolor theme by GTK's lookup
+# icon that the entry names is found in the hicolor theme by its name
 # (tests/package/lookup_icon.py).
 . "$(dirname "$0")/../display/lib.sh"
 : "${BUILD:?the build folder}" "${CMAKE:?cmake}" "${VERSION:?version of the project}"
@@ -41,4 +41,6 @@ release=$(grep -o -m 1 '<release version="[^"]*"' "$metainfo")
     fail "newest release in $(basename "$metainfo"): $release, not $VERSION"
 
 icon=$(sed -n 's/^Icon=//p' "$entry")
-/usr/bin/python3 "$(dirname "$0")/lookup_icon.py" "$prefix" "$icon" || fail "icon \"$icon\""
+mkdir "$work/home"
+XDG_DATA_HOME=$work/home XDG_DATA_DIRS=$prefix/share:/usr/share \
+    /usr/bin/python3 "$(dirname "$0")/lookup_icon.py" "$prefix" "$icon" || fail "icon \"$icon\""
