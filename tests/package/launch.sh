@@ -26,7 +26,7 @@ mark=ORVANDEL_LAUNCH=$work
 # marked: the processes that carry the mark, as "PID EXE" lines.
 marked() {
     local environ process
-    for environ in $(grep -lszx -- "$mark" /proc/[0-9]*/environ); do
+    for environ in $(grep -lszxF -- "$mark" /proc/[0-9]*/environ); do
         process=${environ#/proc/}
         process=${process%/environ}
         echo "$process $(readlink "/proc/$process/exe")"
