@@ -14,6 +14,13 @@ display_packages+=(python3 strace)
 # and file tells it which files are programs; man-db, groff and mandoc check
 # the manual page.
 package_packages=(dpkg-dev file man-db groff-base mandoc)
+# The desktop files' checks: their validators, pyxdg's icon lookup in the
+# hicolor theme, gdk-pixbuf with librsvg's loader to draw the SVG, gio launch
+# with a terminal to start the menu entry in, python-xlib to close that
+# terminal as a window manager does; PIL for scripts/icons.
+desktop_packages=(desktop-file-utils appstream hicolor-icon-theme python3-xdg python3-gi
+                  gir1.2-gdkpixbuf-2.0 librsvg2-common libglib2.0-bin xterm python3-xlib
+                  python3-pil)
 
 # Installs those of the given Debian packages that are not installed yet.
 need() {

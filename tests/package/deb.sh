@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # The Debian package for ARCH (the build machine's architecture by
-# default) holds the program and its manual page under /usr and nothing
-# else, with the fields a package needs; its program is one for that
-# architecture, loadable with its largest pages; its Depends names the
-# package of every library the program links (freeglut's, GL's, GLU's,
-# X11's, the C library's); the .tar.gz holds the same tree; and the program
-# unpacked from the package, started through the architecture's emulator
-# where it needs one, opens its window on Xvfb.
+# default) holds the program, its manual page and the desktop's files under
+# /usr and nothing else, with no maintainer scripts (dpkg's file triggers of
+# the packages that keep the menu's and the icons' caches update them), with
+# the fields a package needs; its program is one for that architecture,
+# loadable with its largest pages; its Depends names the package of every
+# library the program links (freeglut's, GL's, GLU's, X11's, the C
+# library's); the .tar.gz holds the same tree; and the program unpacked from
+# the package, started through the architecture's emulator where it needs
+# one, opens its window on Xvfb.
 . "$(dirname "$0")/../display/lib.sh"
 . "$(dirname "$0")/../arm/lib.sh"
 : "${PACKAGES:?the folder scripts/package wrote}" "${MANPAGE:?source of the manual page}"
@@ -24,8 +26,26 @@ outside=$(awk '$3 != "./" && $3 != "./usr/" && $3 !~ /^\.\/usr\/./' "$work/conte
 owners=$(awk '$1 != "root/root"' "$work/contents")
 [ -z "$owners" ] || fail "not owned by root: $owners"
 files=$(awk '$2 !~ /^d/ {print $2, $3}' "$work/contents" | sort)
-expected=$'-rw-r--r-- ./usr/share/man/man6/orvandel.6.gz\n-rwxr-xr-x ./usr/bin/orvandel'
+expected=$(sort <<'EOF'
+-rwxr-xr-x ./usr/bin/orvandel
+-rw-r--r-- ./usr/share/applications/orvandel.desktop
+-rw-r--r-- ./usr/share/icons/hicolor/128x128/apps/orvandel.png
+-rw-r--r-- ./usr/share/icons/hicolor/16x16/apps/orvandel.png
+-rw-r--r-- ./usr/share/icons/hicolor/24x24/apps/orvandel.png
+-rw-r--r-- ./usr/share/icons/hicolor/256x256/apps/orvandel.png
+-rw-r--r-- ./usr/share/icons/hicolor/32x32/apps/orvandel.png
+-rw-r--r-- ./usr/share/icons/hicolor/48x48/apps/orvandel.png
+-rw-r--r-- ./usr/share/icons/hicolor/64x64/apps/orvandel.png
+-rw-r--r-- ./usr/share/icons/hicolor/scalable/apps/orvandel.svg
+-rw-r--r-- ./usr/share/man/man6/orvandel.6.gz
+-rw-r--r-- ./usr/share/metainfo/org.orvandel.orvandel.metainfo.xml
+EOF
+)
 [ "$files" = "$expected" ] || fail "files: $files; expected: $expected"
+
+# Its control files: none of its own to run at install or removal.
+control=$(dpkg-deb --ctrl-tarfile "$deb" | tar -t | sed -n 's|^\./\(.\)|\1|p' | sort)
+[ "$control" = $'control\nmd5sums' ] || fail "control files: $(echo $control); expected: control md5sums"
 
 # The .tar.gz: the same files, in its top folder instead of usr/.
 tgz=$PACKAGES/orvandel-$VERSION-Linux-$architecture.tar.gz

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# cmake --install writes the program and its manual page under its prefix,
-# compressed without a name or time in it, and nothing else anywhere; a
-# prefix that cannot be made ends in CMake's own error, with nothing
-# installed.
+# cmake --install writes under its prefix the program, its manual page,
+# compressed without a name or time in it, and the desktop's menu entry,
+# icons and AppStream metainfo, and nothing else anywhere; a prefix that
+# cannot be made ends in CMake's own error, with nothing installed.
 . "$(dirname "$0")/../display/lib.sh"
 : "${BUILD:?the build folder}" "${CMAKE:?cmake}" "${MANPAGE:?source of the manual page}"
 
@@ -12,7 +12,21 @@ prefix=/opt/orvandel-test
 dest=$work/dest
 DESTDIR=$dest "$CMAKE" --install "$BUILD" --prefix "$prefix" >"$work/install.log" 2>&1 ||
     fail "cmake --install: $(cat "$work/install.log")"
-expected=$'/opt/orvandel-test/bin/orvandel\n/opt/orvandel-test/share/man/man6/orvandel.6.gz'
+expected=$(sed "s|^|$prefix/|" <<'EOF' | sort
+bin/orvandel
+share/applications/orvandel.desktop
+share/icons/hicolor/128x128/apps/orvandel.png
+share/icons/hicolor/16x16/apps/orvandel.png
+share/icons/hicolor/24x24/apps/orvandel.png
+share/icons/hicolor/256x256/apps/orvandel.png
+share/icons/hicolor/32x32/apps/orvandel.png
+share/icons/hicolor/48x48/apps/orvandel.png
+share/icons/hicolor/64x64/apps/orvandel.png
+share/icons/hicolor/scalable/apps/orvandel.svg
+share/man/man6/orvandel.6.gz
+share/metainfo/org.orvandel.orvandel.metainfo.xml
+EOF
+)
 written=$(cd "$dest" && find . ! -type d | sed 's/^\.//' | sort)
 [ "$written" = "$expected" ] || fail "installed: $(echo $written); expected: $(echo $expected)"
 manifest=$(sort "$BUILD/install_manifest.txt")

@@ -1,0 +1,63 @@
+"""lookup_icon.py PREFIX NAME: pyxdg's lookup of icons by the freedesktop.org
+rules, with PREFIX/share first in XDG_DATA_DIRS (the caller sets it), finds
+the icon NAME in hicolor: for each size a desktop asks for, the PNG of that
+size installed under PREFIX, and as SVG, the installed SVG, which draws the
+same picture as the PNG of 48 pixels when gdk-pixbuf renders it at that
+size."""
+
+import os
+import sys
+
+import gi
+
+gi.require_version("GdkPixbuf", "2.0")
+from gi.repository import GdkPixbuf  # noqa: E402
+from xdg.IconTheme import getIconPath  # noqa: E402
+
+prefix, name = sys.argv[1:]
+icons = os.path.join(prefix, "share", "icons")
+failed = False
+
+
+def check(what, expected, observed):
+    global failed
+    if expected != observed:
+        print("%s: Expected %s Observed %s" % (what, expected, observed))
+        failed = True
+
+
+for size in (16, 24, 32, 48, 64, 128, 256):
+    png = os.path.join(icons, "hicolor", "%dx%d" % (size, size), "apps", name + ".png")
+    check("lookup at %d" % size, png, getIconPath(name, size, "hicolor"))
+    if os.path.exists(png):
+        pixbuf = GdkPixbuf.Pixbuf.new_from_file(png)
+        check(png, "%dx%d" % (size, size), "%dx%d" % (pixbuf.get_width(), pixbuf.get_height()))
+svg = os.path.join(icons, "hicolor", "scalable", "apps", name + ".svg")
+check("lookup as SVG", svg, getIconPath(name, 128, "hicolor", ["svg"]))
+
+
+def greys(pixbuf):
+    """The pixbuf's red channel, row by row (the icon is grey)."""
+    data, step = pixbuf.get_pixels(), pixbuf.get_n_channels()
+    return [data[y * pixbuf.get_rowstride() + x * step]
+            for y in range(pixbuf.get_height()) for x in range(pixbuf.get_width())]
+
+
+if not failed:
+    drawn = greys(GdkPixbuf.Pixbuf.new_from_file_at_size(svg, 48, 48))
+    png = greys(GdkPixbuf.Pixbuf.new_from_file(os.path.join(
+        icons, "hicolor", "48x48", "apps", name + ".png")))
+    # The SVG is drawn with the renderer's antialiasing, the PNG with a box
+    # filter: they differ a little, point by point.
+    difference = sum(abs(a - b) for a, b in zip(drawn, png)) / len(png)
+    if difference > 8:
+        first = next(i for i, (a, b) in enumerate(zip(drawn, png)) if abs(a - b) > 8)
+        print("SVG at 48 pixels against the PNG: mean difference %.1f of 255; "
+              "at (%d, %d): Expected %d Observed %d"
+              % (difference, first % 48, first // 48, png[first], drawn[first]))
+        failed = True
+    else:
+        print("SVG at 48 pixels: mean difference %.1f of 255 from the PNG" % difference)
+if failed:
+    sys.exit(1)
+print("%s: found in hicolor at 16 to 256 pixels and as SVG" % name)
