@@ -10,8 +10,9 @@ build_packages=(g++ cmake make pkg-config freeglut3-dev libglu1-mesa-dev libgl-d
 display_packages=(xvfb xauth libgl1-mesa-dri x11-utils mesa-utils xdotool apitrace imagemagick)
 # CPack's Debian package: dpkg-shlibdeps (dpkg-dev) works out its Depends
 # and file tells it which files are programs; man-db, groff and mandoc check
-# the manual page.
-package_packages=(dpkg-dev file man-db groff-base mandoc)
+# the manual page; mount hides tools from cpack (Debian 13 no longer has
+# it in every system).
+package_packages=(dpkg-dev file man-db groff-base mandoc mount)
 
 # Installs those of the given Debian packages that are not installed yet.
 need() {
@@ -26,17 +27,36 @@ need() {
         done
         return 0
     fi
+    # A package whose triggers are still to run (another apt may be running
+    # them now) is installed.
     for package in "$@"; do
-        dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' ||
-            missing+=("$package")
+        dpkg-query -W -f='${db:Status-Status}' "$package" 2>/dev/null |
+            grep -Eqx 'installed|triggers-pending|triggers-awaited' || missing+=("$package")
     done
     [ ${#missing[@]} -eq 0 ] && return 0
     local sudo=()
     [ "$(id -u)" -ne 0 ] && sudo=(sudo)
     echo "Installing ${missing[*]}" >&2
-    "${sudo[@]}" apt-get update -qq
-    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive \
-        apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+    apt_locked "${sudo[@]}" apt-get update -qq
+    apt_locked "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive \
+        apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+# apt_locked COMMAND...: runs an apt-get command line, waiting while another
+# apt or dpkg holds a lock: up to 10 minutes for dpkg's (apt's own wait), and
+# as long again for the package lists' and the download cache's, which apt
+# does not wait for. Its output is shown only when it fails.
+apt_locked() {
+    local log tries
+    log=$(mktemp)
+    for ((tries = 0; ; tries++)); do
+        "$@" -o DPkg::Lock::Timeout=600 >"$log" 2>&1 && { rm -f "$log"; return 0; }
+        grep -q '^E: Could not get lock' "$log" && ((tries < 120)) || break
+        sleep 5
+    done
+    cat "$log" >&2
+    rm -f "$log"
+    return 1
 }
 
 # median: the median of the numbers on stdin, one a line.
