@@ -72,30 +72,49 @@ build() {
 }
 
 # Starts an X server of our own on a free display; sets DISPLAY to it and
-# XSERVER_PID to its process. stop_xserver ends it. Servers starting at the
-# same moment could pick the same display, so they start one at a time.
+# XSERVER_PID to its process. stop_xserver ends it. Of servers starting at
+# the same moment on one machine, whoever they belong to, each display goes
+# to one: the X server's lock file (/tmp/.XN-lock, made atomically) decides
+# among those that share /tmp, and its abstract socket (@/tmp/.X11-unix/XN,
+# which clients try first) among all, in any root. A server that holds
+# either one of another's exits or is ended, and the next number is tried.
+# Each wait is bounded.
 start_xserver() {
-    local fifo number lock tries
-    exec {lock}>"${TMPDIR:-/tmp}/orvandel-xvfb.lock"
-    flock "$lock"
-    fifo=$(mktemp -u)
-    mkfifo "$fifo"
-    # -noreset: a server that resets when its last client leaves refuses
-    # connections for a moment.
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$fifo" {lock}>&- >/dev/null 2>&1 &
-    XSERVER_PID=$!
-    read -r number <"$fifo" || true
-    rm -f "$fifo"
-    for ((tries = 0; tries < 100; tries++)); do
-        [ -n "$number" ] && xdpyinfo -display ":$number" >/dev/null 2>&1 && break
-        sleep 0.1
+    local number attempt tries
+    for ((attempt = 0; attempt < 20; attempt++)); do
+        number=$((100 + RANDOM % 800))
+        [ -e "/tmp/.X$number-lock" ] || [ -e "/tmp/.X11-unix/X$number" ] ||
+            grep -q " @/tmp/.X11-unix/X$number\$" /proc/net/unix 2>/dev/null && continue
+        # -noreset: a server that resets when its last client leaves refuses
+        # connections for a moment.
+        Xvfb ":$number" -screen 0 1280x1024x24 -nolisten tcp -noreset >/dev/null 2>&1 &
+        XSERVER_PID=$!
+        for ((tries = 0; tries < 100; tries++)); do
+            kill -0 "$XSERVER_PID" 2>/dev/null || break
+            if [ "$(tr -d ' ' 2>/dev/null <"/tmp/.X$number-lock")" = "$XSERVER_PID" ] &&
+                holds_socket "$XSERVER_PID" "@/tmp/.X11-unix/X$number" &&
+                xdpyinfo -display ":$number" >/dev/null 2>&1; then
+                export DISPLAY=":$number"
+                return 0
+            fi
+            sleep 0.1
+        done
+        stop_xserver
     done
-    exec {lock}>&-
-    if ((tries == 100)); then
-        echo "Xvfb did not start" >&2
-        return 1
-    fi
-    export DISPLAY=":$number"
+    echo "Xvfb did not start" >&2
+    return 1
+}
+
+# holds_socket PID NAME: whether process PID holds the listening unix socket
+# NAME (abstract where NAME starts with @).
+holds_socket() {
+    local inode fd
+    inode=$(awk -v name="$2" '$8 == name && $6 == "01" {print $7}' /proc/net/unix 2>/dev/null)
+    [ -n "$inode" ] || return 1
+    for fd in /proc/"$1"/fd/*; do
+        [ "$(readlink "$fd" 2>/dev/null)" = "socket:[$inode]" ] && return 0
+    done
+    return 1
 }
 
 stop_xserver() {
