@@ -7,20 +7,18 @@
 # arguments that are not GLUT's own.
 . "$(dirname "$0")/lib.sh"
 
-# visible_windows: the top-level windows a user could see, those mapped with
-# a part on the screen, one id a line. Wine keeps windows of its own beside
-# the program's: 1 x 1 ones, unmapped or off the screen, and in Wine 10 an
-# unmapped one of 160 x 20 too.
+# visible_windows: the top-level windows a user could see, those mapped and
+# larger than a pixel, one id a line. Wine keeps windows of its own beside the
+# program's: 1 x 1 ones, all unmapped but one (at -1, -1 in Wine 8, at 0, 0 in
+# Wine 10), and in Wine 10 an unmapped one of 160 x 20.
 visible_windows() {
     local id
     for id in $(xwininfo -root -children | sed -n 's/^ *\(0x[0-9a-f]*\) .*/\1/p'); do
         xwininfo -id "$id" 2>/dev/null | awk -v id="$id" '
-            /Absolute upper-left X:/ { x = $NF }
-            /Absolute upper-left Y:/ { y = $NF }
             /Width:/ { w = $NF }
             /Height:/ { h = $NF }
             /Map State: IsViewable/ { mapped = 1 }
-            END { if (mapped && x + w > 0 && y + h > 0) print id }'
+            END { if (mapped && w * h > 1) print id }'
     done
 }
 
