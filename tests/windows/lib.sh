@@ -82,7 +82,8 @@ ctrl_c() {
     return 1
 }
 
-# all_stopped PID: waits up to a second for every thread of PID to stop.
+# all_stopped PID: whether every thread of PID has stopped, looked at up to
+# 100 times in a row (a stop reaches the threads one by one).
 all_stopped() {
     local tries task
     for ((tries = 0; tries < 100; tries++)); do
