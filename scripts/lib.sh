@@ -74,11 +74,12 @@ build() {
 # Starts an X server of our own on a free display; sets DISPLAY to it and
 # XSERVER_PID to its process. stop_xserver ends it. Of servers starting at
 # the same moment on one machine, whoever they belong to, each display goes
-# to one: the X server's lock file (/tmp/.XN-lock, made atomically) decides
-# among those that share /tmp, and its abstract socket (@/tmp/.X11-unix/XN,
-# which clients try first) among all, in any root. A server that holds
-# either one of another's exits or is ended, and the next number is tried.
-# Each wait is bounded.
+# to one: among those that share /tmp by the X server's lock file
+# (/tmp/.XN-lock, made atomically), and among all, in any root, by its
+# abstract socket (@/tmp/.X11-unix/XN), without which it does not start. One
+# that loses exits, and the next number is tried. The display is taken as
+# ours once our server holds that socket, which clients try first. Each
+# wait is bounded.
 start_xserver() {
     local number attempt tries
     for ((attempt = 0; attempt < 20; attempt++)); do
