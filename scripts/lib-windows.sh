@@ -102,12 +102,28 @@ freeglut_windows() {
     echo "Fetching freeglut's Debian source package" >&2
     "${apt[@]}" update >"$dir/apt/update.log" 2>&1 ||
         { cat "$dir/apt/update.log" >&2; return 1; }
-    (cd "$dir/src" && "${apt[@]}" source freeglut) >"$dir/apt/source.log" 2>&1 ||
-        { cat "$dir/apt/source.log" >&2; return 1; }
+    # Some archives serve a release's upstream tarball but not the rest of
+    # its source package (the .dsc and the Debian changes); the upstream
+    # tarball is all the cross build needs. apt checks it the same way.
+    local from="its Debian source package"
+    if ! (cd "$dir/src" && "${apt[@]}" source freeglut) >"$dir/apt/source.log" 2>&1; then
+        grep -Eq "^E: Failed to fetch .*/freeglut_[^/ ]*\.(dsc|debian\.tar\.[a-z0-9]+) +404" \
+            "$dir/apt/source.log" || { cat "$dir/apt/source.log" >&2; return 1; }
+        echo "The archive has only part of freeglut's source package: fetching its upstream tarball" >&2
+        from="its upstream tarball"
+        rm -rf "$dir/src" && mkdir "$dir/src"
+        id _apt >/dev/null 2>&1 && chown _apt "$dir/src" 2>/dev/null || true
+        (cd "$dir/src" && "${apt[@]}" source --tar-only freeglut) >"$dir/apt/tar.log" 2>&1 ||
+            { cat "$dir/apt/tar.log" >&2; return 1; }
+        local tarball
+        tarball=$(find "$dir/src" -maxdepth 1 -name 'freeglut_*.orig.tar.*')
+        [ -n "$tarball" ] || { echo "apt fetched no upstream tarball of freeglut" >&2; return 1; }
+        tar -C "$dir/src" -xf "$tarball"
+    fi
     local source
     source=$(find "$dir/src" -mindepth 1 -maxdepth 1 -type d -name 'freeglut-*')
     [ -n "$source" ] || { echo "freeglut's source did not unpack" >&2; return 1; }
-    echo "Building freeglut for Windows" >&2
+    echo "Building freeglut for Windows from $from" >&2
     # REPLACE_GLUT: installs GL/glut.h, which the program includes.
     cmake -S "$source" -B "$dir/build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/i686-w64-mingw32.cmake" \
         -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$dir/install" \

@@ -12,8 +12,9 @@ display_packages=(xvfb xauth libgl1-mesa-dri x11-utils mesa-utils xdotool apitra
 display_packages+=(python3 strace)
 # CPack's Debian package: dpkg-shlibdeps (dpkg-dev) works out its Depends
 # and file tells it which files are programs; man-db, groff and mandoc check
-# the manual page.
-package_packages=(dpkg-dev file man-db groff-base mandoc)
+# the manual page; mount hides tools from cpack (Debian 13 no longer has
+# it in every system).
+package_packages=(dpkg-dev file man-db groff-base mandoc mount)
 # The desktop files' checks: their validators, pyxdg's icon lookup in the
 # hicolor theme, gdk-pixbuf with librsvg's loader to draw the SVG, gio launch
 # with a terminal to start the menu entry in, python-xlib to close that
@@ -35,17 +36,36 @@ need() {
         done
         return 0
     fi
+    # A package whose triggers are still to run (another apt may be running
+    # them now) is installed.
     for package in "$@"; do
-        dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' ||
-            missing+=("$package")
+        dpkg-query -W -f='${db:Status-Status}' "$package" 2>/dev/null |
+            grep -Eqx 'installed|triggers-pending|triggers-awaited' || missing+=("$package")
     done
     [ ${#missing[@]} -eq 0 ] && return 0
     local sudo=()
     [ "$(id -u)" -ne 0 ] && sudo=(sudo)
     echo "Installing ${missing[*]}" >&2
-    "${sudo[@]}" apt-get update -qq
-    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive \
-        apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+    apt_locked "${sudo[@]}" apt-get update -qq
+    apt_locked "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive \
+        apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+# apt_locked COMMAND...: runs an apt-get command line, waiting while another
+# apt or dpkg holds a lock: up to 10 minutes for dpkg's (apt's own wait), and
+# as long again for the package lists' and the download cache's, which apt
+# does not wait for. Its output is shown only when it fails.
+apt_locked() {
+    local log tries
+    log=$(mktemp)
+    for ((tries = 0; ; tries++)); do
+        "$@" -o DPkg::Lock::Timeout=600 >"$log" 2>&1 && { rm -f "$log"; return 0; }
+        grep -q '^E: Could not get lock' "$log" && ((tries < 120)) || break
+        sleep 5
+    done
+    cat "$log" >&2
+    rm -f "$log"
+    return 1
 }
 
 # median: the median of the numbers on stdin, one a line.
@@ -61,30 +81,50 @@ build() {
 }
 
 # Starts an X server of our own on a free display; sets DISPLAY to it and
-# XSERVER_PID to its process. stop_xserver ends it. Servers starting at the
-# same moment could pick the same display, so they start one at a time.
+# XSERVER_PID to its process. stop_xserver ends it. Of servers starting at
+# the same moment on one machine, whoever they belong to, each display goes
+# to one: among those that share /tmp by the X server's lock file
+# (/tmp/.XN-lock, made atomically), and among all, in any root, by its
+# abstract socket (@/tmp/.X11-unix/XN), without which it does not start. One
+# that loses exits, and the next number is tried. The display is taken as
+# ours once our server holds that socket, which clients try first. Each
+# wait is bounded.
 start_xserver() {
-    local fifo number lock tries
-    exec {lock}>"${TMPDIR:-/tmp}/orvandel-xvfb.lock"
-    flock "$lock"
-    fifo=$(mktemp -u)
-    mkfifo "$fifo"
-    # -noreset: a server that resets when its last client leaves refuses
-    # connections for a moment.
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$fifo" {lock}>&- >/dev/null 2>&1 &
-    XSERVER_PID=$!
-    read -r number <"$fifo" || true
-    rm -f "$fifo"
-    for ((tries = 0; tries < 100; tries++)); do
-        [ -n "$number" ] && xdpyinfo -display ":$number" >/dev/null 2>&1 && break
-        sleep 0.1
+    local number attempt tries
+    for ((attempt = 0; attempt < 20; attempt++)); do
+        number=$((100 + RANDOM % 800))
+        [ -e "/tmp/.X$number-lock" ] || [ -e "/tmp/.X11-unix/X$number" ] ||
+            grep -q " @/tmp/.X11-unix/X$number\$" /proc/net/unix 2>/dev/null && continue
+        # -noreset: a server that resets when its last client leaves refuses
+        # connections for a moment.
+        Xvfb ":$number" -screen 0 1280x1024x24 -nolisten tcp -noreset >/dev/null 2>&1 &
+        XSERVER_PID=$!
+        for ((tries = 0; tries < 100; tries++)); do
+            kill -0 "$XSERVER_PID" 2>/dev/null || break
+            if [ "$(tr -d ' ' 2>/dev/null <"/tmp/.X$number-lock")" = "$XSERVER_PID" ] &&
+                holds_socket "$XSERVER_PID" "@/tmp/.X11-unix/X$number" &&
+                xdpyinfo -display ":$number" >/dev/null 2>&1; then
+                export DISPLAY=":$number"
+                return 0
+            fi
+            sleep 0.1
+        done
+        stop_xserver
     done
-    exec {lock}>&-
-    if ((tries == 100)); then
-        echo "Xvfb did not start" >&2
-        return 1
-    fi
-    export DISPLAY=":$number"
+    echo "Xvfb did not start" >&2
+    return 1
+}
+
+# holds_socket PID NAME: whether process PID holds the listening unix socket
+# NAME (abstract where NAME starts with @).
+holds_socket() {
+    local inode fd
+    inode=$(awk -v name="$2" '$8 == name && $6 == "01" {print $7}' /proc/net/unix 2>/dev/null)
+    [ -n "$inode" ] || return 1
+    for fd in /proc/"$1"/fd/*; do
+        [ "$(readlink "$fd" 2>/dev/null)" = "socket:[$inode]" ] && return 0
+    done
+    return 1
 }
 
 stop_xserver() {

@@ -7,6 +7,9 @@ set -euo pipefail
 : "${ORVANDEL:?path of the orvandel program}"
 TOOLS=${TOOLS:-} # the folder of check_calls and check_image, for the tests that use them
 export GALLIUM_DRIVER=llvmpipe # softpipe puts some points a pixel off
+# Debian 13's llvmpipe draws the points a little elsewhere in a process that
+# fills its shader cache than in one that reads it or has none: no cache.
+export MESA_SHADER_CACHE_DISABLE=true
 title="C++ & OpenGL Demo"
 work=$(mktemp -d)
 started=()

@@ -24,9 +24,9 @@ bool have_display;
 int events_per_swap;
 int pending_events;
 int *init_argcp;
-void *init_frame;
 int init_argc;
 char **init_argv;
+std::function<void(int *, char **)> on_init;
 std::string window_title;
 void (*display_callback)();
 
@@ -43,9 +43,9 @@ void reset() {
     events_per_swap = 0;
     pending_events = 0;
     init_argcp = nullptr;
-    init_frame = nullptr;
     init_argc = -1;
     init_argv = nullptr;
+    on_init = nullptr;
     window_title.clear();
     display_callback = nullptr;
 }
@@ -122,9 +122,10 @@ void gluPerspective(GLdouble fovy, GLdouble aspect, GLdouble zNear, GLdouble zFa
 void glutInit(int *argcp, char **argv) {
     record("glutInit");
     standin::init_argcp = argcp;
-    standin::init_frame = __builtin_frame_address(0);
     standin::init_argc = *argcp;
     standin::init_argv = argv;
+    if (standin::on_init)
+        standin::on_init(argcp, argv);
 }
 void glutInitDisplayMode(unsigned int mode) {
     record("glutInitDisplayMode", {double(mode)});

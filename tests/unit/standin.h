@@ -31,9 +31,9 @@ extern int pending_events;
 
 // glutInit's and glutCreateWindow's arguments, glutDisplayFunc's callback.
 extern int *init_argcp;
-extern void *init_frame; // glutInit's own stack frame
 extern int init_argc;
 extern char **init_argv;
+extern std::function<void(int *argcp, char **argv)> on_init; // run by glutInit
 extern std::string window_title;
 extern void (*display_callback)();
 

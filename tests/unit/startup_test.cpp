@@ -4,7 +4,6 @@
 
 #include <GL/glut.h>
 #include <algorithm>
-#include <cstdint>
 #include <gtest/gtest.h>
 
 namespace {
@@ -32,7 +31,6 @@ TEST_F(Startup, SetsUpTheSameViewWhateverTheArguments) {
             argv.push_back(const_cast<char *>(word.c_str()));
         argv.push_back(nullptr);
         const int argc = static_cast<int>(line.size());
-        int here;
 
         EXPECT_EQ(orvandel_main(argc, argv.data()), 0) << "when the main loop returns";
 
@@ -52,15 +50,39 @@ TEST_F(Startup, SetsUpTheSameViewWhateverTheArguments) {
         EXPECT_EQ(standin::window_title, "C++ & OpenGL Demo");
         EXPECT_EQ(standin::display_callback, &scene);
 
-        // glutInit is lent main's own argc, on main's stack between this
-        // test's frame and glutInit's: not a copy held elsewhere.
         EXPECT_EQ(standin::init_argc, argc);
         EXPECT_EQ(standin::init_argv, argv.data());
-        EXPECT_LT(reinterpret_cast<uintptr_t>(standin::init_argcp),
-                  reinterpret_cast<uintptr_t>(&here));
-        EXPECT_GT(reinterpret_cast<uintptr_t>(standin::init_argcp),
-                  reinterpret_cast<uintptr_t>(standin::init_frame));
     }
+}
+
+// glutInit takes its own options out of argc and argv, so main lends it an
+// argc of that call's own: a second call of main, made while the first is
+// still in glutInit, lends another int, and changing one leaves the other.
+TEST_F(Startup, LendsGlutInitAnArgcOfEachCallsOwn) {
+    char name[] = "orvandel", option[] = "-iconic", word[] = "word";
+    char *outer_argv[] = {name, option, word, nullptr};
+    char *inner_argv[] = {name, nullptr};
+    standin::main_loop_displays = false;
+    std::vector<int *> lent;
+    std::vector<int> counts;
+    std::vector<char **> vectors;
+    standin::on_init = [&](int *argcp, char **argv) {
+        lent.push_back(argcp);
+        counts.push_back(*argcp);
+        vectors.push_back(argv);
+        if (lent.size() == 1) {
+            *argcp = 2; // as glutInit does when it takes "-iconic" out
+            EXPECT_EQ(orvandel_main(1, inner_argv), 0);
+            EXPECT_EQ(*argcp, 2) << "the second call of main changed the first's argc";
+        }
+    };
+
+    EXPECT_EQ(orvandel_main(3, outer_argv), 0);
+
+    ASSERT_EQ(lent.size(), 2u);
+    EXPECT_NE(lent[0], lent[1]) << "both calls of main lent glutInit the same int";
+    EXPECT_EQ(counts, (std::vector<int>{3, 1}));
+    EXPECT_EQ(vectors, (std::vector<char **>{outer_argv, inner_argv}));
 }
 
 TEST_F(Startup, HandsTheThreadToTheSceneFromTheMainLoop) {

@@ -10,7 +10,7 @@ end_by() {
     start_demo
     demo_window >/dev/null
     case $1 in
-    ctrl-c) kill -INT "$demo" ;; # Wine delivers it to a console program as Ctrl+C
+    ctrl-c) ctrl_c "$demo" || fail "found no moment to send Ctrl+C" ;;
     sigterm) kill -TERM "$demo" ;;
     taskkill) wine taskkill /f /im orvandel.exe >"$work/taskkill.log" 2>&1 ||
         fail "taskkill /f: $(cat "$work/taskkill.log")" ;;

@@ -55,3 +55,57 @@ end_exe() {
     wait "$demo" 2>/dev/null || true
     window_gone || fail "the window outlived the program"
 }
+
+# ctrl_c PID: Ctrl+C for the Wine process PID, as SIGINT, which is how Wine
+# delivers every Ctrl+C to a console program (a terminal's, kill -INT, and
+# GenerateConsoleCtrlEvent's, which the wineserver sends as a tgkill). Wine
+# runs its handler on the thread the signal lands on, and the handler starts
+# a thread for the console control routine: if that thread was inside
+# malloc, the new thread's calloc waits for the lock it holds, forever. So
+# the signal is sent only while the process is stopped with its main thread
+# blocked in poll (i386 system calls 168, 309 and 414: poll, ppoll,
+# ppoll_time64), where it holds no malloc lock, and every other thread
+# blocking SIGINT, so that the main thread is the one it lands on; then the
+# process goes on. Gives up after about a minute.
+ctrl_c() {
+    local pid=$1 tries
+    for ((tries = 0; tries < 3000; tries++)); do
+        kill -STOP "$pid" 2>/dev/null || return 1
+        if all_stopped "$pid" && main_in_poll "$pid" && others_block_sigint "$pid"; then
+            kill -INT "$pid"
+            kill -CONT "$pid"
+            return 0
+        fi
+        kill -CONT "$pid"
+        sleep 0.02
+    done
+    return 1
+}
+
+# all_stopped PID: whether every thread of PID has stopped, looked at up to
+# 100 times in a row (a stop reaches the threads one by one).
+all_stopped() {
+    local tries task
+    for ((tries = 0; tries < 100; tries++)); do
+        for task in /proc/"$1"/task/*; do
+            [[ "$(cat "$task/stat" 2>/dev/null)" == *") "[Tt]" "* ]] || continue 2
+        done
+        return 0
+    done
+    return 1
+}
+
+main_in_poll() {
+    local call
+    read -r call _ <"/proc/$1/task/$1/syscall" 2>/dev/null || return 1
+    [[ "$call" =~ ^(168|309|414)$ ]]
+}
+
+others_block_sigint() {
+    local task mask
+    for task in /proc/"$1"/task/*; do
+        [ "${task##*/}" = "$1" ] && continue
+        mask=$(sed -n 's/^SigBlk:[[:space:]]*//p' "$task/status" 2>/dev/null)
+        [ -n "$mask" ] && (((0x$mask >> 1) & 1)) || return 1 # SIGINT is signal 2
+    done
+}

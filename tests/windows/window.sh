@@ -1,11 +1,26 @@
 #!/usr/bin/env bash
 # orvandel.exe under Wine: one window titled "C++ & OpenGL Demo" whose client
 # area is 640 x 480 (Wine's X window for a top-level window is its client
-# area, the frame being left to a window manager), beside only Wine's own
-# hidden 1 x 1 windows. It keeps drawing exact frames of the cloud that the
+# area, the frame being left to a window manager), and no other window on the
+# screen. It keeps drawing exact frames of the cloud that the
 # Microsoft C runtime's rand makes, and prints nothing, with or without
 # arguments that are not GLUT's own.
 . "$(dirname "$0")/lib.sh"
+
+# visible_windows: the top-level windows a user could see, those mapped and
+# larger than a pixel, one id a line. Wine keeps windows of its own beside the
+# program's: 1 x 1 ones, all unmapped but one (at -1, -1 in Wine 8, at 0, 0 in
+# Wine 10), and in Wine 10 an unmapped one of 160 x 20.
+visible_windows() {
+    local id
+    for id in $(xwininfo -root -children | sed -n 's/^ *\(0x[0-9a-f]*\) .*/\1/p'); do
+        xwininfo -id "$id" 2>/dev/null | awk -v id="$id" '
+            /Width:/ { w = $NF }
+            /Height:/ { h = $NF }
+            /Map State: IsViewable/ { mapped = 1 }
+            END { if (mapped && w * h > 1) print id }'
+    done
+}
 
 check_window() {
     local window named others size
@@ -13,9 +28,8 @@ check_window() {
     window=$(demo_window)
     named=$(xwininfo -root -children | grep -c "^ *0x[0-9a-f]* \"$title\":" || true)
     [ "$named" -eq 1 ] || fail "$named top-level windows titled \"$title\""
-    others=$(xwininfo -root -children | grep '^ *0x[0-9a-f]* ' | grep -v "\"$title\":" |
-        grep -v ' 1x1+' || true)
-    [ -z "$others" ] || fail "top-level windows besides the program's and Wine's 1 x 1 ones: $others"
+    others=$(visible_windows | grep -vx "$window" || true)
+    [ -z "$others" ] || fail "windows on the screen besides the program's: $others"
     xprop -id "$window" WM_NAME | grep -qxF "WM_NAME(STRING) = \"$title\"" ||
         fail "title: $(xprop -id "$window" WM_NAME)"
     size=$(window_size "$window")
