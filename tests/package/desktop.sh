@@ -14,25 +14,34 @@ metainfo=$(find "$prefix/share/metainfo" -name '*.metainfo.xml')
 [ -f "$entry" ] || fail "no share/applications/orvandel.desktop installed"
 [ -n "$metainfo" ] || fail "no share/metainfo/*.metainfo.xml installed"
 
-# validator|file: the validator's whole output on success, beyond which it
-# must say nothing (desktop-file-validate prints its hints and warnings but
+# validator|file: each validator must find the file valid and say nothing
+# beyond its verdict (desktop-file-validate prints its hints and warnings but
 # exits with 0 for them). validate-tree checks the metainfo against the
-# desktop entry it launches.
-success="✔ Validation was successful."
+# desktop entry it launches. AppStream's validators may report two things,
+# and only these: that there is no homepage (the project has none), and,
+# before AppStream 1.0, that they do not know <developer>, which 1.0 has in
+# place of <developer_name> (validate-tree names the file first).
+allowed='^ *[IW]: [^ ]*: (url-homepage-missing|unknown-tag developer)$|^[^ ]*\.metainfo\.xml$'
+verdict='^(✔ Validation was successful|✘ Validation failed: warnings: [0-9]+)'
 cases=(
-    "desktop-file-validate|$entry|"
-    "appstreamcli validate --pedantic --no-net|$metainfo|$success"
-    "appstreamcli validate-tree --pedantic --no-net|$prefix|$success"
+    "desktop-file-validate|$entry"
+    "appstreamcli validate --pedantic --no-net|$metainfo"
+    "appstreamcli validate-tree --pedantic --no-net|$prefix"
 )
 for case in "${cases[@]}"; do
-    IFS='|' read -r validator file expected <<<"$case"
+    IFS='|' read -r validator file <<<"$case"
     read -r -a command <<<"$validator"
     command -v "${command[0]}" >/dev/null || fail "no ${command[0]}: scripts/test installs it"
     status=0
     "${command[@]}" "$file" >"$work/said" 2>&1 || status=$?
     said=$(cat "$work/said")
-    ((status == 0)) && [ "$said" = "$expected" ] ||
-        fail "$validator ${file#"$prefix/"}: status $status: $said"
+    if [ "${command[0]}" = desktop-file-validate ]; then
+        ((status == 0)) && [ -z "$said" ] ||
+            fail "$validator ${file#"$prefix/"}: status $status: $said"
+    else
+        grep -Eq "$verdict" <<<"$said" && ! grep -Ev "$allowed|$verdict|^$" <<<"$said" >/dev/null ||
+            fail "$validator ${file#"$prefix/"}: status $status: $said"
+    fi
     echo "$validator ${file#"$prefix/"}: valid"
 done
 
