@@ -11,12 +11,12 @@ architectures=(
     "armhf|^ARM;.*Version5 EABI, hard-float ABI|0x1000|qemu-arm"
 )
 
-# architecture ARCH: sets machine, page and emulator to that architecture's
-# entry; fails for one not in the table.
-architecture() {
+# use_architecture ARCH: sets machine, page_size and emulator to that
+# architecture's entry; fails for one not in the table.
+use_architecture() {
     local entry name
     for entry in "${architectures[@]}"; do
-        IFS='|' read -r name machine page emulator <<<"$entry"
+        IFS='|' read -r name machine page_size emulator <<<"$entry"
         [ "$name" = "$1" ] && return 0
     done
     echo "no architecture $1 among: ${architectures[*]%%|*}" >&2

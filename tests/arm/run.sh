@@ -7,7 +7,7 @@ here=$(dirname "$0")
 . "$here/lib.sh"
 : "${PACKAGES:?the folder of the packages}" "${VERSION:?version of the project}"
 
-architecture "$1"
+use_architecture "$1"
 deb=$PACKAGES/orvandel_${VERSION}_$1.deb
 [ -f "$deb" ] || { echo "FAIL: no $deb; the folder holds: $(ls "$PACKAGES")" >&2; exit 1; }
 unpacked=$(mktemp -d)

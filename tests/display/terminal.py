@@ -31,7 +31,7 @@ def window_up(title):
 def main():
     if len(sys.argv) < 5 or sys.argv[1] not in ("INT", "TERM"):
         sys.exit(__doc__.rsplit("\n\n", 1)[-1])
-    how = signal.Signals["SIG" + sys.argv[1]]
+    ending_signal = signal.Signals["SIG" + sys.argv[1]]
     seconds, title, command = float(sys.argv[2]), sys.argv[3], sys.argv[4:]
 
     pid, terminal = pty.fork()
@@ -74,10 +74,10 @@ def main():
         mode = termios.tcgetattr(terminal)
         mode[3] &= ~termios.ECHO
         termios.tcsetattr(terminal, termios.TCSANOW, mode)
-        if how == signal.SIGINT:
+        if ending_signal == signal.SIGINT:
             os.write(terminal, mode[6][termios.VINTR])
         else:
-            os.kill(pid, how)
+            os.kill(pid, ending_signal)
         watch(20)
         # Whatever the program wrote before it ended is still to be read.
         while select.select([terminal], [], [], 0.1)[0]:
@@ -94,14 +94,16 @@ def main():
             os.waitpid(pid, 0)
 
     if status is None:
-        fail(f"ended by {how.name}", "still running 20 s later")
+        fail(f"ended by {ending_signal.name}", "still running 20 s later")
     if os.WIFEXITED(status):
-        fail(f"killed by {how.name}", f"exit status {os.WEXITSTATUS(status)}")
-    if os.WTERMSIG(status) != how:
-        fail(f"killed by {how.name}", f"killed by {signal.Signals(os.WTERMSIG(status)).name}")
+        fail(f"killed by {ending_signal.name}", f"exit status {os.WEXITSTATUS(status)}")
+    if os.WTERMSIG(status) != ending_signal:
+        fail(f"killed by {ending_signal.name}",
+             f"killed by {signal.Signals(os.WTERMSIG(status)).name}")
     if shown:
         fail("nothing on the terminal", repr(bytes(shown)))
-    print(f"killed by {how.name}, as a shell reports it with {128 + how}; nothing on the terminal")
+    print(f"killed by {ending_signal.name}, as a shell reports it with {128 + ending_signal};"
+          " nothing on the terminal")
 
 
 main()

@@ -26,11 +26,11 @@ check_visual() {
 
 start_xserver
 check_window() {
-    local window named
+    local window titled
     start_demo "$@"
     window=$(wait_window "$title") || fail "no window titled \"$title\" with arguments: $*"
-    named=$(xwininfo -root -children | grep -c '"C++ & OpenGL Demo"' || true)
-    [ "$named" -eq 1 ] || fail "$named top-level windows titled \"$title\""
+    titled=$(xwininfo -root -children | grep -c '"C++ & OpenGL Demo"' || true)
+    [ "$titled" -eq 1 ] || fail "$titled top-level windows titled \"$title\""
     [ "$(xwininfo -root -children | grep -c '^ *0x[0-9a-f]* ')" -eq 1 ] ||
         fail "more than one top-level window: $(xwininfo -root -children)"
     xprop -id "$window" WM_NAME | grep -qx "WM_NAME(STRING) = \"$title\"" ||

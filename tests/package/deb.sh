@@ -15,7 +15,7 @@
 : "${VERSION:?version of the project}"
 
 architecture=${ARCH:-$(dpkg --print-architecture)}
-architecture "$architecture" || fail "no entry for $architecture"
+use_architecture "$architecture" || fail "no entry for $architecture"
 deb=$PACKAGES/orvandel_${VERSION}_$architecture.deb
 [ -f "$deb" ] || fail "no $(basename "$deb"); the folder holds: $(ls "$PACKAGES")"
 
@@ -55,8 +55,8 @@ from_tgz=$(tar -tvzf "$tgz" | awk '$1 !~ /^d/ {sub(/^[^\/]*\//, "./usr/", $6); p
 
 # Control fields.
 field() { dpkg-deb -f "$deb" "$1"; }
-for check in "Package orvandel" "Version $VERSION" "Architecture $architecture"; do
-    read -r name value <<<"$check"
+for field_value in "Package orvandel" "Version $VERSION" "Architecture $architecture"; do
+    read -r name value <<<"$field_value"
     [ "$(field "$name")" = "$value" ] || fail "$name: \"$(field "$name")\", not \"$value\""
 done
 [ "$(field Description | wc -l)" -ge 2 ] || fail "Description is its summary alone: $(field Description)"
@@ -69,8 +69,8 @@ gzip -dc "$work/root/usr/share/man/man6/orvandel.6.gz" | cmp -s - "$MANPAGE" ||
 [[ $(elf_machine "$program") =~ $machine ]] ||
     fail "Architecture $architecture, but its program's is \"$(elf_machine "$program")\": $(file -b "$program")"
 while read -r align; do
-    ((align >= page && align % page == 0)) ||
-        fail "a segment of the program is aligned to $align, less than $architecture's pages of $page"
+    ((align >= page_size && align % page_size == 0)) ||
+        fail "a segment of the program is aligned to $align, less than $architecture's pages of $page_size"
 done < <(readelf -lW "$program" | awk '$1 == "LOAD" {print $NF}')
 
 # Depends: for each library the program names, the package of this

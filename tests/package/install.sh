@@ -32,19 +32,18 @@ written=$(cd "$dest" && find . ! -type d | sed 's/^\.//' | sort)
 manifest=$(sort "$BUILD/install_manifest.txt")
 [ "$manifest" = "$expected" ] ||
     fail "install_manifest.txt lists: $(echo $manifest); expected: $(echo $expected)"
-installed=$written
-prefix=$dest$prefix
-[ -x "$prefix/bin/orvandel" ] || fail "bin/orvandel is not executable"
-cmp -s "$prefix/bin/orvandel" "$ORVANDEL" || fail "bin/orvandel is not the program built here"
+staged=$dest$prefix
+[ -x "$staged/bin/orvandel" ] || fail "bin/orvandel is not executable"
+cmp -s "$staged/bin/orvandel" "$ORVANDEL" || fail "bin/orvandel is not the program built here"
 
-page=$prefix/share/man/man6/orvandel.6.gz
+page=$staged/share/man/man6/orvandel.6.gz
 gzip -dc "$page" | cmp -s - "$MANPAGE" || fail "orvandel.6.gz does not hold $MANPAGE"
 # gzip's header: byte 3 holds the flags (8: a file name follows), bytes 4 to
 # 7 the time.
 read -r -a header < <(od -An -tu1 -N8 "$page")
 ((header[3] & 8)) && fail "orvandel.6.gz holds a file name"
 ((header[4] + header[5] + header[6] + header[7] == 0)) || fail "orvandel.6.gz holds a time"
-echo "installed: $(echo $installed)"
+echo "installed: $(echo $written)"
 
 # Under a regular file no folder can be made, even by root.
 touch "$work/file"

@@ -19,7 +19,7 @@ xterm=$(realpath "$(command -v xterm)")
 # the installed program and xterm alone.
 mkdir "$work/terminal"
 ln -s "$xterm" "$work/terminal/xterm"
-path=$prefix/bin:$work/terminal
+launch_path=$prefix/bin:$work/terminal
 # Every process the launch starts inherits this variable.
 mark=ORVANDEL_LAUNCH=$work
 
@@ -41,14 +41,14 @@ close_button() {
     /usr/bin/python3 - "$terminal" <<'EOF'
 import sys
 from Xlib import X, display, protocol
-d = display.Display()
-window = d.create_resource_object("window", int(sys.argv[1], 0))
-protocols = d.intern_atom("WM_PROTOCOLS")
+server = display.Display()
+window = server.create_resource_object("window", int(sys.argv[1], 0))
+protocols = server.intern_atom("WM_PROTOCOLS")
 message = protocol.event.ClientMessage(
     window=window, client_type=protocols,
-    data=(32, [d.intern_atom("WM_DELETE_WINDOW"), X.CurrentTime, 0, 0, 0]))
+    data=(32, [server.intern_atom("WM_DELETE_WINDOW"), X.CurrentTime, 0, 0, 0]))
 window.send_event(message)
-d.flush()
+server.flush()
 EOF
 }
 force_quit() { xdotool windowkill "$terminal"; }
@@ -56,7 +56,7 @@ session_end() { kill -TERM "$xterm_process"; }
 ctrl_c() { xdotool windowraise "$terminal" windowfocus --sync "$terminal" key ctrl+c; }
 
 start_xserver
-# how the terminal is ended|way
+# the function that ends the terminal|how it is said
 cases=(
     "close_button|its close button"
     "force_quit|a force-quit (its X connection cut)"
@@ -64,9 +64,9 @@ cases=(
     "ctrl_c|Ctrl+C typed in it"
 )
 for case in "${cases[@]}"; do
-    how=${case%%|*}
-    way=${case#*|}
-    env PATH="$path" "$mark" "$gio" launch "$entry" >"$work/gio.log" 2>&1 ||
+    end_terminal=${case%%|*}
+    ending=${case#*|}
+    env PATH="$launch_path" "$mark" "$gio" launch "$entry" >"$work/gio.log" 2>&1 ||
         fail "gio launch $entry: $(cat "$work/gio.log")"
     xterm_process= program=
     for ((tries = 0; tries < 300; tries++)); do
@@ -93,13 +93,13 @@ for case in "${cases[@]}"; do
     done
     [ -n "$terminal" ] || fail "no window of the xterm $xterm_process"
 
-    "$how"
+    "$end_terminal"
     for ((tries = 0; tries < 100; tries++)); do
         [ -z "$(marked)" ] && break
         sleep 0.1
     done
     left=$(marked)
-    [ -z "$left" ] || fail "ended by $way, the xterm leaves behind: $left"
-    window_gone || fail "ended by $way, the xterm leaves the program's window"
-    echo "ended by $way: the xterm $xterm_process and the program $program have gone"
+    [ -z "$left" ] || fail "ended by $ending, the xterm leaves behind: $left"
+    window_gone || fail "ended by $ending, the xterm leaves the program's window"
+    echo "ended by $ending: the xterm $xterm_process and the program $program have gone"
 done

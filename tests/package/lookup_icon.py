@@ -44,20 +44,22 @@ def greys(pixbuf):
 
 
 if not failed:
-    drawn = greys(GdkPixbuf.Pixbuf.new_from_file_at_size(svg, 48, 48))
-    png = greys(GdkPixbuf.Pixbuf.new_from_file(os.path.join(
+    svg_greys = greys(GdkPixbuf.Pixbuf.new_from_file_at_size(svg, 48, 48))
+    png_greys = greys(GdkPixbuf.Pixbuf.new_from_file(os.path.join(
         icons, "hicolor", "48x48", "apps", name + ".png")))
     # The SVG is drawn with the renderer's antialiasing, the PNG with a box
     # filter: they differ a little, point by point.
-    difference = sum(abs(a - b) for a, b in zip(drawn, png)) / len(png)
-    if difference > 8:
-        first = next(i for i, (a, b) in enumerate(zip(drawn, png)) if abs(a - b) > 8)
+    differences = [abs(svg_grey - png_grey) for svg_grey, png_grey in zip(svg_greys, png_greys)]
+    mean_difference = sum(differences) / len(differences)
+    if mean_difference > 8:
+        first_bad = next(i for i, difference in enumerate(differences) if difference > 8)
         print("SVG at 48 pixels against the PNG: mean difference %.1f of 255; "
               "at (%d, %d): Expected %d Observed %d"
-              % (difference, first % 48, first // 48, png[first], drawn[first]))
+              % (mean_difference, first_bad % 48, first_bad // 48,
+                 png_greys[first_bad], svg_greys[first_bad]))
         failed = True
     else:
-        print("SVG at 48 pixels: mean difference %.1f of 255 from the PNG" % difference)
+        print("SVG at 48 pixels: mean difference %.1f of 255 from the PNG" % mean_difference)
 if failed:
     sys.exit(1)
 print("%s: found in hicolor at 16 to 256 pixels and as SVG" % name)

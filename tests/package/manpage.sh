@@ -46,8 +46,8 @@ section() {
         /^\.SH/ { on = ($0 == ".SH " name); next }
         !on { next }
         name == "OPTIONS" && !tag { tag = ($0 == ".TP"); next }
-        { tag = 0; s = $0
-          while (match(s, /\\-[a-z]+/)) { print "-" substr(s, RSTART + 2, RLENGTH - 2); s = substr(s, RSTART + RLENGTH) } }
+        { tag = 0; rest = $0
+          while (match(rest, /\\-[a-z]+/)) { print "-" substr(rest, RSTART + 2, RLENGTH - 2); rest = substr(rest, RSTART + RLENGTH) } }
     ' "$MANPAGE" | sort -u
 }
 for name in SYNOPSIS OPTIONS; do

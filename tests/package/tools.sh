@@ -12,7 +12,7 @@ if ! "${namespace[@]}" true 2>/dev/null; then
     echo "no mount namespace to be had here: skipped"
     exit 77
 fi
-touch "$work/none"
+touch "$work/empty"
 
 # tool|what cpack says without it
 cases=(
@@ -26,7 +26,7 @@ for case in "${cases[@]}"; do
     path=$(realpath "$(command -v "$tool")") || fail "no $tool here to hide"
     status=0
     "${namespace[@]}" bash -c 'mount --bind "$1" "$2" && shift 2 && exec "$@"' hide \
-        "$work/none" "$path" \
+        "$work/empty" "$path" \
         "$CPACK" -G DEB --config "$BUILD/CPackConfig.cmake" -B "$work/$tool" \
         >"$work/$tool.log" 2>&1 || status=$?
     ((status != 0)) || fail "cpack without $tool exited with 0"

@@ -33,8 +33,8 @@ xwininfo -id "$window" | grep -q 'IsViewable' || fail "the window went on a clos
 end_exe
 echo "a close request changes nothing"
 
-for how in ctrl-c sigterm taskkill; do
-    end_by "$how"
+for ending in ctrl-c sigterm taskkill; do
+    end_by "$ending"
 done
 
 wineserver -k

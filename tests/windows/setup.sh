@@ -26,14 +26,15 @@ snapshot() {
 # unix_path WINDOWS-PATH
 unix_path() { wine winepath -u "$1" 2>/dev/null | tr -d '\r'; }
 
-# entry NAME: a value of the Add/Remove Programs entry.
-entry() {
+# uninstall_value NAME: a value of the Add/Remove Programs entry.
+uninstall_value() {
     wine reg query "$uninstall_key" /v "$1" 2>/dev/null | tr -d '\r' |
         sed -n "s/^ *$1 *REG_SZ *//p"
 }
 
-# installed DIR: DIR (a Unix path) holds the zip's files and the uninstaller.
-installed() {
+# check_installed DIR: DIR (a Unix path) holds the zip's files and the
+# uninstaller.
+check_installed() {
     local file
     for file in bin/orvandel.exe README.txt; do
         cmp -s "$zip_tree/$file" "$1/$file" || fail "$1/$file is not the zip's $file"
@@ -65,27 +66,28 @@ open_window() {
 # setup DIR [/D=WINDOWS-DIR]: installs silently, checks what it installed in
 # DIR (a Windows path).
 setup() {
-    local dir=$1 unix
+    local windows_dir=$1 unix_dir
     shift
     # As typed at a command prompt: /D= is the last argument, unquoted.
     echo "\"$(wine winepath -w "$SETUP" 2>/dev/null | tr -d '\r')\" /S $*" >"$work/setup.bat"
     wine cmd /c "$(wine winepath -w "$work/setup.bat" 2>/dev/null | tr -d '\r')" >"$work/setup.log" 2>&1 ||
         fail "setup /S $*: $(cat "$work/setup.log")"
-    unix=$(unix_path "$dir")
-    installed "$unix"
-    [ "$(entry DisplayName)" = Orvandel ] || fail "Add/Remove entry's name: $(entry DisplayName)"
-    [ "$(entry DisplayVersion)" = "$VERSION" ] ||
-        fail "Add/Remove entry's version: Expected $VERSION, Observed $(entry DisplayVersion)"
-    [ "$(entry UninstallString)" = "\"$dir\\Uninstall.exe\"" ] ||
-        fail "uninstall command: Expected \"$dir\\Uninstall.exe\", Observed $(entry UninstallString)"
-    echo "installed in $dir, with an Add/Remove entry Orvandel $VERSION"
+    unix_dir=$(unix_path "$windows_dir")
+    check_installed "$unix_dir"
+    [ "$(uninstall_value DisplayName)" = Orvandel ] ||
+        fail "Add/Remove entry's name: $(uninstall_value DisplayName)"
+    [ "$(uninstall_value DisplayVersion)" = "$VERSION" ] ||
+        fail "Add/Remove entry's version: Expected $VERSION, Observed $(uninstall_value DisplayVersion)"
+    [ "$(uninstall_value UninstallString)" = "\"$windows_dir\\Uninstall.exe\"" ] ||
+        fail "uninstall command: Expected \"$windows_dir\\Uninstall.exe\", Observed $(uninstall_value UninstallString)"
+    echo "installed in $windows_dir, with an Add/Remove entry Orvandel $VERSION"
 }
 
 # shortcuts: the Start-menu shortcuts named Orvandel, one a line.
 shortcuts() { find "$WINEPREFIX/drive_c" -iname 'Orvandel.lnk'; }
 
-# entries: how many Add/Remove Programs entries are named Orvandel.
-entries() {
+# uninstall_entries: how many Add/Remove Programs entries are named Orvandel.
+uninstall_entries() {
     snapshot "$work/entries"
     grep -c '^"DisplayName"="Orvandel"$' "$work/entries" || true
 }
@@ -95,7 +97,7 @@ entries() {
 # %TEMP% (~nsuN.tmp) and leaves to do the work; then nothing of ours is left.
 uninstall() {
     local command program
-    command=$(entry UninstallString)
+    command=$(uninstall_value UninstallString)
     # A quoted program's path, which Windows runs with /S added.
     program=${command#\"}
     program=${program%\"}
@@ -118,10 +120,11 @@ start_wine
 snapshot "$work/before"
 
 setup 'C:\Program Files\Orvandel'
-lnk=$(shortcuts)
-[ "$(wc -l <<<"$lnk")" -eq 1 ] && [ -n "$lnk" ] || fail "Start-menu shortcuts named Orvandel: $lnk"
-[[ $lnk == */Start\ Menu/Programs/* ]] || fail "the shortcut is not in the Start menu: $lnk"
-wine start /unix "$lnk" >"$work/start.log" 2>&1 || fail "start $lnk: $(cat "$work/start.log")"
+shortcut=$(shortcuts)
+[ "$(wc -l <<<"$shortcut")" -eq 1 ] && [ -n "$shortcut" ] ||
+    fail "Start-menu shortcuts named Orvandel: $shortcut"
+[[ $shortcut == */Start\ Menu/Programs/* ]] || fail "the shortcut is not in the Start menu: $shortcut"
+wine start /unix "$shortcut" >"$work/start.log" 2>&1 || fail "start $shortcut: $(cat "$work/start.log")"
 open_window
 echo "the Start-menu shortcut starts it"
 
@@ -131,7 +134,8 @@ open_window
 echo "the installed program opens its window"
 
 setup 'C:\Program Files\Orvandel'
-[ "$(entries)" -eq 1 ] || fail "after a second install: $(entries) Add/Remove entries named Orvandel"
+[ "$(uninstall_entries)" -eq 1 ] ||
+    fail "after a second install: $(uninstall_entries) Add/Remove entries named Orvandel"
 echo "installed twice: one entry"
 uninstall 'C:\Program Files\Orvandel'
 

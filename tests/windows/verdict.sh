@@ -36,13 +36,13 @@ start_demo
 window=$(demo_window)
 
 probe
-format=$(reported pixel_format)
-[ "${format:-0}" -gt 0 ] || fail "the window has no pixel format: $(cat "$work/probe.out")"
+pixel_format=$(reported pixel_format)
+[ "${pixel_format:-0}" -gt 0 ] || fail "the window has no pixel format: $(cat "$work/probe.out")"
 [ "$(reported double_buffer)" = 1 ] && [ "$(reported rgba)" = 1 ] &&
     [ "$(reported depth_bits)" -gt 0 ] ||
-    fail "pixel format $format: Expected double-buffered RGBA with depth bits," \
+    fail "pixel format $pixel_format: Expected double-buffered RGBA with depth bits," \
         "Observed $(tr '\n' ' ' <"$work/probe.out")"
-echo "pixel format $format: double-buffered RGBA, $(reported depth_bits) depth bits"
+echo "pixel format $pixel_format: double-buffered RGBA, $(reported depth_bits) depth bits"
 
 live_frames "$window" --rand msvcrt
 sleep 6

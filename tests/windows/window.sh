@@ -23,11 +23,11 @@ visible_windows() {
 }
 
 check_window() {
-    local window named others size
+    local window titled others size
     start_demo "$@"
     window=$(demo_window)
-    named=$(xwininfo -root -children | grep -c "^ *0x[0-9a-f]* \"$title\":" || true)
-    [ "$named" -eq 1 ] || fail "$named top-level windows titled \"$title\""
+    titled=$(xwininfo -root -children | grep -c "^ *0x[0-9a-f]* \"$title\":" || true)
+    [ "$titled" -eq 1 ] || fail "$titled top-level windows titled \"$title\""
     others=$(visible_windows | grep -vx "$window" || true)
     [ -z "$others" ] || fail "windows on the screen besides the program's: $others"
     xprop -id "$window" WM_NAME | grep -qxF "WM_NAME(STRING) = \"$title\"" ||
