@@ -2,7 +2,9 @@
 scripts/bench run; performance.md is the page expected from them, and
 performance-native.md the page expected from the native variants alone,
 without the web page's figures. profile.callgrind is a cut-down callgrind
-output whose sums are worked out by hand below.
+output whose sums are worked out by hand below. Where the page's text
+changes on purpose, write the expected pages again with
+scripts/bench-report --output DIR and look at the difference.
 
     REPORT=scripts/bench-report python3 tests/bench/report_test.py
 """
