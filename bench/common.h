@@ -1,5 +1,6 @@
 // What the benchmark variants share with the demo: its cloud, its view and
-// its frame count, so that only the way of drawing differs.
+// its frame, so that only the way of drawing differs. tests/unit/bench_test.cpp
+// holds them to the demo's own.
 #pragma once
 
 #include <GL/glu.h>
@@ -10,6 +11,9 @@
 #include <cstdlib>
 #include <ctime>
 #include <vector>
+
+const int demo_points = 10000;
+const float degrees_a_frame = 0.25f;
 
 struct vertex {
     float x, y, z;
@@ -24,6 +28,22 @@ inline std::vector<vertex> make_cloud(int points) {
         v.z = static_cast<float>((rand() % 200 - 100) * 0.01);
     }
     return cloud;
+}
+
+// A frame's calls before its points: the cloud placed at the given angle.
+inline void place_cloud(float angle) {
+    glLoadIdentity();
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glTranslatef(0.0f, 0.0f, -5.0f);
+    glRotatef(angle, 1.0f, 1.0f, 0.0f);
+}
+
+// The points in immediate mode, as the demo sends them.
+inline void draw_points(const std::vector<vertex> &cloud) {
+    glBegin(GL_POINTS);
+    for (const vertex &v : cloud)
+        glVertex3f(v.x, v.y, v.z);
+    glEnd();
 }
 
 inline void set_view() {

@@ -38,20 +38,14 @@ int main(int argc, char **argv) {
         printf("%s, OpenGL %s\n", glGetString(GL_RENDERER), glGetString(GL_VERSION));
         return 0;
     }
-    const int points = argc > 1 ? atoi(argv[1]) : 10000;
+    const int points = argc > 1 ? atoi(argv[1]) : demo_points;
     const std::vector<vertex> cloud = make_cloud(points);
     set_view();
 
     frame_counter counter("floor");
-    for (float angle = 0.0f;; angle += 0.25f) {
-        glLoadIdentity();
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        glTranslatef(0.0f, 0.0f, -5.0f);
-        glRotatef(angle, 1.0f, 1.0f, 0.0f);
-        glBegin(GL_POINTS);
-        for (const vertex &v : cloud)
-            glVertex3f(v.x, v.y, v.z);
-        glEnd();
+    for (float angle = 0.0f;; angle += degrees_a_frame) {
+        place_cloud(angle);
+        draw_points(cloud);
         glFlush();
         glXSwapBuffers(display, window);
         discard_events();

@@ -4,7 +4,7 @@
 #include "common.h"
 
 static void scene() {
-    const std::vector<vertex> cloud = make_cloud(10000);
+    const std::vector<vertex> cloud = make_cloud(demo_points);
     GLuint buffer;
     glGenBuffers(1, &buffer);
     glBindBuffer(GL_ARRAY_BUFFER, buffer);
@@ -12,11 +12,8 @@ static void scene() {
                  GL_STATIC_DRAW);
     glVertexPointer(3, GL_FLOAT, 0, nullptr);
     glEnableClientState(GL_VERTEX_ARRAY);
-    for (float angle = 0.0f;; angle += 0.25f) {
-        glLoadIdentity();
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        glTranslatef(0.0f, 0.0f, -5.0f);
-        glRotatef(angle, 1.0f, 1.0f, 0.0f);
+    for (float angle = 0.0f;; angle += degrees_a_frame) {
+        place_cloud(angle);
         glDrawArrays(GL_POINTS, 0, static_cast<GLsizei>(cloud.size()));
         glutSwapBuffers();
         discard_events();
