@@ -163,16 +163,6 @@ alive() {
 # process that fills its cache than in one that reads it or has none.
 use_llvmpipe() { export GALLIUM_DRIVER=llvmpipe MESA_SHADER_CACHE_DISABLE=true; }
 
-# glxtrace: the path of apitrace's GLX tracer, to preload.
-glxtrace() {
-    local wrapper
-    for wrapper in /usr/lib/*/apitrace/wrappers/glxtrace.so /usr/lib/apitrace/wrappers/glxtrace.so; do
-        [ -e "$wrapper" ] && echo "$wrapper" && return 0
-    done
-    echo "apitrace's glxtrace.so not found" >&2
-    return 1
-}
-
 # trace_program TRACE FRAMES TITLE COMMAND...: runs COMMAND, a program that
 # draws in a window titled TITLE on $DISPLAY, under apitrace until the trace
 # TRACE holds at least FRAMES whole frames; its output goes to TRACE.log. The
@@ -182,7 +172,10 @@ glxtrace() {
 trace_program() {
     local trace=$1 frames=$2 title=$3 tracer bytes count attempt window pid
     shift 3
-    tracer=$(glxtrace) || return 1
+    for tracer in /usr/lib/*/apitrace/wrappers/glxtrace.so /usr/lib/apitrace/wrappers/glxtrace.so ""; do
+        [ -e "$tracer" ] && break
+    done
+    [ -n "$tracer" ] || { echo "apitrace's glxtrace.so not found" >&2; return 1; }
     bytes=$(((frames + 2) * 160000)) # about what one frame takes
     for attempt in 1 2 3; do
         rm -f "$trace"

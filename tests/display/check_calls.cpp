@@ -152,7 +152,7 @@ bool parse_wine(const std::string &line, long number, call &c) {
     return true;
 }
 
-std::vector<double> numbers(const std::string &list) {
+std::vector<double> numbers_in(const std::string &list) {
     std::vector<double> result;
     const char *p = list.c_str();
     while (*p) {
@@ -287,7 +287,7 @@ int main(int argc, char **argv) {
         const double expected[16] = {
             f / 1.33,     0, 0, 0, 0, f, 0, 0, 0, 0, -100.1 / 99.9, -1, 0, 0,
             -20.0 / 99.9, 0};
-        const std::vector<double> m = numbers(perspective["m"]);
+        const std::vector<double> m = numbers_in(perspective["m"]);
         bool good = m.size() == 16;
         for (size_t i = 0; good && i < 16; i++)
             good = std::fabs(m[i] - expected[i]) <= 1e-12 * std::fabs(expected[i]);
@@ -311,14 +311,14 @@ int main(int argc, char **argv) {
         expect("glLoadIdentity", {}, false);
         expect("glClear", {{"mask", "GL_DEPTH_BUFFER_BIT | GL_COLOR_BUFFER_BIT"}}, false);
         expect("glTranslatef", {{"x", "0"}, {"y", "0"}, {"z", "-5"}}, false);
-        const std::string turned = "glRotatef(angle = " + std::to_string(angle) +
-                                   ", x = 1, y = 1, z = 0)" + frame;
-        const call &rotate = next(false, turned);
+        const std::string expected_turn = "glRotatef(angle = " + std::to_string(angle) +
+                                          ", x = 1, y = 1, z = 0)" + frame;
+        const call &rotate = next(false, expected_turn);
         if (rotate.name != "glRotatef" || rotate.args.size() != 4 ||
             std::strtof(rotate["angle"].c_str(), nullptr) != angle ||
             !same_value(rotate["x"], "1") || !same_value(rotate["y"], "1") ||
             !same_value(rotate["z"], "0"))
-            fail(rotate, turned);
+            fail(rotate, expected_turn);
         expect("glBegin", {{"mode", "GL_POINTS"}}, false);
         for (size_t i = 0; i < points.size(); i++) {
             const point &p = points[i];
@@ -343,10 +343,11 @@ int main(int argc, char **argv) {
         }
         expect("glEnd", {}, false);
         expect("glFlush", {}, false); // GLUT's, inside its buffer swap
-        const std::string swapped = (wine ? "wglSwapBuffers" : "glXSwapBuffers") + frame;
-        const call &swap = next(false, swapped);
+        const std::string expected_swap =
+            (wine ? "wglSwapBuffers" : "glXSwapBuffers") + frame;
+        const call &swap = next(false, expected_swap);
         if (!is_swap(swap))
-            fail(swap, swapped);
+            fail(swap, expected_swap);
         frames++;
     }
     if (frames < min_frames) {

@@ -30,9 +30,9 @@ printf "$header" >"$work/header.ppm"
 { printf 'P6\n320 200\n255\n'; head -c 192000 /dev/zero; } >"$work/small.ppm"
 printf 'P6\n640 ' >"$work/header-cut.ppm"
 
-# check INPUT EXPECTED OBSERVED CHECKER ARGUMENTS...: the checker, on INPUT,
+# fails_saying INPUT EXPECTED OBSERVED CHECKER ARGUMENTS...: the checker, on INPUT,
 # fails with status 1 and says "Expected: EXPECTED..." and "Observed: OBSERVED...".
-check() {
+fails_saying() {
     local input=$1 expected=$2 observed=$3 status=0
     shift 3
     "$TOOLS/$@" <"$work/$input" >"$work/out" 2>&1 || status=$?
@@ -44,16 +44,16 @@ check() {
     echo "$* on $input: $(grep -F "  Observed: " "$work/out" | head -n 1 | sed 's/^ *//')"
 }
 
-check empty "glEnable(cap = GL_DEPTH_TEST)" "the end of the trace" check_calls 1
-check before-perspective.txt "glMultMatrixd(m = {1.815198" "the end of the trace" check_calls 1
-check mid-line.txt "glMultMatrixd(m = {1.815198" "22 glMultMatrixd(m = {1.8" check_calls 1
-check no-points.txt "glVertex3f(x = " "34 glEnd()" check_calls 1
-check start.txt "at least 1 whole frames" "0" check_calls 1
-check empty "a binary PPM (P6)" "the end of the input" check_image 2
-check header-cut.ppm "a binary PPM (P6)" "a P6 header cut short" check_image 2
-check header.ppm "a binary PPM (P6)" "a 640 x 480 image cut short: 0 of its 921600 bytes" check_image 2
-check cut.ppm "a binary PPM (P6)" "a 640 x 480 image cut short: 1000 of its 921600 bytes" check_image 2
-check small.ppm "a binary PPM (P6)" "a 320 x 200 image" check_image 2
-check black.ppm "255 255 255" "0 0 0" check_image 2
-check black.ppm "255 255 255" "0 0 0" check_image --find 4
-check empty "a binary PPM (P6)" "the end of the input" check_image --live 4
+fails_saying empty "glEnable(cap = GL_DEPTH_TEST)" "the end of the trace" check_calls 1
+fails_saying before-perspective.txt "glMultMatrixd(m = {1.815198" "the end of the trace" check_calls 1
+fails_saying mid-line.txt "glMultMatrixd(m = {1.815198" "22 glMultMatrixd(m = {1.8" check_calls 1
+fails_saying no-points.txt "glVertex3f(x = " "34 glEnd()" check_calls 1
+fails_saying start.txt "at least 1 whole frames" "0" check_calls 1
+fails_saying empty "a binary PPM (P6)" "the end of the input" check_image 2
+fails_saying header-cut.ppm "a binary PPM (P6)" "a P6 header cut short" check_image 2
+fails_saying header.ppm "a binary PPM (P6)" "a 640 x 480 image cut short: 0 of its 921600 bytes" check_image 2
+fails_saying cut.ppm "a binary PPM (P6)" "a 640 x 480 image cut short: 1000 of its 921600 bytes" check_image 2
+fails_saying small.ppm "a binary PPM (P6)" "a 320 x 200 image" check_image 2
+fails_saying black.ppm "255 255 255" "0 0 0" check_image 2
+fails_saying black.ppm "255 255 255" "0 0 0" check_image --find 4
+fails_saying empty "a binary PPM (P6)" "the end of the input" check_image --live 4
