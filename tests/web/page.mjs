@@ -198,7 +198,7 @@ async function open(browser, url, heard) {
         await page.waitForFunction(() => window.modelview, { timeout: 30000 });
     } catch (error) {
         await page.close();
-        throw new Error(`Expected the page drawing (a modelview matrix reaching WebGL) within 30 s Observed ${error.message}; ${heard.length ? `heard:\n  ${heard.join('\n  ')}` : 'heard nothing'}`);
+        throw new Error(`Expected the page drawing (a modelview matrix reaching WebGL) within 30 s Observed no matrix (${error.message}); ${heard.length ? `heard:\n  ${heard.join('\n  ')}` : 'heard nothing'}`);
     }
     return page;
 }
