@@ -26,58 +26,18 @@ need_windows() {
     done
 }
 
-# source_entries: the system's binary archives of its own release, as
-# one-line deb-src entries, from its apt sources in either format.
+# source_entries: deb-src entries for the Debian (or Ubuntu) archives that
+# apt serves the system's own release from, one a line, as apt reports its
+# configuration (whatever the format or the file of the entries). Their
+# Release files are checked with the system's trusted keys.
 source_entries() {
     local codename
     codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
     [ -n "$codename" ] || { echo "no VERSION_CODENAME in /etc/os-release" >&2; return 1; }
-    local files=() file
-    for file in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
-        [ -f "$file" ] && files+=("$file")
-    done
-    [ ${#files[@]} -eq 0 ] ||
-        awk -v suite="$codename" '
-            $1 == "deb" {
-                options = ""
-                i = 2
-                if ($2 ~ /^\[/) {
-                    options = $2
-                    while ($i !~ /\]$/) { i++; options = options " " $i }
-                    i++
-                }
-                if ($(i + 1) != suite) next
-                line = "deb-src " (options == "" ? "" : options " ") $i " " suite
-                for (j = i + 2; j <= NF && $j !~ /^#/; j++) line = line " " $j
-                print line
-            }' "${files[@]}"
-    for file in /etc/apt/sources.list.d/*.sources; do
-        [ -f "$file" ] || continue
-        awk -v suite="$codename" '
-            function flush(   i, n, list, options) {
-                if (types ~ /(^| )deb( |$)/ && enabled != "no" && uris != "")
-                    if ((" " suites " ") ~ (" " suite " ")) {
-                        options = signed ~ /^\// ? "[signed-by=" signed "] " : ""
-                        n = split(uris, list, " ")
-                        for (i = 1; i <= n; i++)
-                            print "deb-src " options list[i] " " suite " " components
-                    }
-                types = uris = suites = components = signed = enabled = ""
-            }
-            /^[ \t]*$/ { flush(); next }
-            /^#/ || /^[ \t]/ { next }
-            {
-                field = tolower($1)
-                sub(/^[^:]*:[ \t]*/, "")
-                if (field == "types:") types = $0
-                else if (field == "uris:") uris = $0
-                else if (field == "suites:") suites = $0
-                else if (field == "components:") components = $0
-                else if (field == "signed-by:") signed = $0
-                else if (field == "enabled:") enabled = tolower($0)
-            }
-            END { flush() }' "$file"
-    done
+    apt-get indextargets --format '$(ORIGIN) $(TARGET_OF) $(CODENAME) $(REPO_URI) $(RELEASE) $(COMPONENT)' |
+        awk -v codename="$codename" '($1 == "Debian" || $1 == "Ubuntu") && $2 == "deb" && $3 == codename {
+            print "deb-src " $4 " " $5 " " $6
+        }' | sort -u
 }
 
 # freeglut_windows DIR: freeglut built with the cross toolchain from Debian's
@@ -92,7 +52,7 @@ freeglut_windows() {
     mkdir -p "$dir/apt/parts" "$dir/apt/state/lists/partial" "$dir/apt/cache/archives/partial" "$dir/src"
     source_entries >"$dir/apt/sources.list"
     [ -s "$dir/apt/sources.list" ] ||
-        { echo "found no Debian archive of this release in the apt sources" >&2; return 1; }
+        { echo "apt knows no Debian archive of this release (are its package lists there? apt-get update)" >&2; return 1; }
     local apt=(apt-get -q -o "Dir::Etc::SourceList=$dir/apt/sources.list"
                -o "Dir::Etc::SourceParts=$dir/apt/parts" -o "Dir::State=$dir/apt/state"
                -o "Dir::Cache=$dir/apt/cache")

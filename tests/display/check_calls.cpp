@@ -152,7 +152,7 @@ bool parse_wine(const std::string &line, long number, call &c) {
     return true;
 }
 
-std::vector<double> numbers(const std::string &list) {
+std::vector<double> numbers_in(const std::string &list) {
     std::vector<double> result;
     const char *p = list.c_str();
     while (*p) {
@@ -170,6 +170,12 @@ std::vector<double> numbers(const std::string &list) {
 [[noreturn]] void fail(const call &c, const std::string &expected) {
     std::cerr << "FAIL at " << c.where << "\n  Expected: " << expected
               << "\n  Observed: " << c.text << "\n";
+    std::exit(1);
+}
+
+[[noreturn]] void fail_at_end(const std::string &expected) {
+    std::cerr << "FAIL: the trace ends early\n  Expected: " << expected
+              << "\n  Observed: the end of the trace\n";
     std::exit(1);
 }
 
@@ -215,11 +221,14 @@ bool is_glut_own(const call &c) {
 
 int main(int argc, char **argv) {
     const bool wine = argc == 3 && std::strcmp(argv[1], "--wine") == 0;
-    if (argc != 2 && !wine) {
+    char *end_of_number = nullptr;
+    const long min_frames =
+        argc == 2 || wine ? std::strtol(argv[argc - 1], &end_of_number, 10) : 0;
+    if (!end_of_number || end_of_number == argv[argc - 1] || *end_of_number ||
+        min_frames < 1) {
         std::cerr << "usage: check_calls [--wine] MIN-FRAMES < trace\n";
         return 2;
     }
-    const long min_frames = std::atol(argv[argc - 1]);
     const std::vector<point> points = wine ? cloud(msvcrt_rand()) : cloud();
 
     std::vector<call> calls;
@@ -232,19 +241,20 @@ int main(int argc, char **argv) {
             calls.push_back(c);
     }
     size_t at = 0;
-    auto next = [&](bool skip_glut) -> const call * {
+    // The next call, expected to be as described; one of GLUT's own is
+    // passed over where skip_glut is set.
+    auto next = [&](bool skip_glut, const std::string &expected) -> const call & {
         while (at < calls.size() && skip_glut && is_glut_own(calls[at]))
             at++;
-        return at < calls.size() ? &calls[at++] : nullptr;
+        if (at == calls.size())
+            fail_at_end(expected);
+        return calls[at++];
     };
     auto expect = [&](const char *name, const arguments &args, bool skip_glut) {
-        const call *got = next(skip_glut);
-        if (!got) {
-            std::cerr << "FAIL: the trace ends before " << name << "\n";
-            std::exit(1);
-        }
-        if (!is(*got, name, args))
-            fail(*got, spelled(name, args));
+        const std::string expected = spelled(name, args);
+        const call &got = next(skip_glut, expected);
+        if (!is(got, name, args))
+            fail(got, expected);
     };
 
     // GLUT sets the viewport for the window's size itself where it sees the
@@ -266,23 +276,23 @@ int main(int argc, char **argv) {
            true);
     expect("glMatrixMode", {{"mode", "GL_PROJECTION"}}, true);
     expect("glLoadIdentity", {}, true);
-    const call *perspective = next(true);
     const char *matrix = "glMultMatrixd(m = {1.815198, 0, 0, 0, 0, 2.414214, 0, 0, 0, "
                          "0, -1.002002, -1, 0, 0, -0.2002002, 0})";
-    if (!perspective || perspective->name != "glMultMatrixd")
-        fail(perspective ? *perspective : calls.back(), matrix);
+    const call &perspective = next(true, matrix);
+    if (perspective.name != "glMultMatrixd")
+        fail(perspective, matrix);
     if (!wine) {
         const double pi = std::acos(-1.0), f = 1.0 / std::tan(22.5 * pi / 180.0);
         // Column by column, as OpenGL stores it.
         const double expected[16] = {
             f / 1.33,     0, 0, 0, 0, f, 0, 0, 0, 0, -100.1 / 99.9, -1, 0, 0,
             -20.0 / 99.9, 0};
-        const std::vector<double> m = numbers((*perspective)["m"]);
+        const std::vector<double> m = numbers_in(perspective["m"]);
         bool good = m.size() == 16;
         for (size_t i = 0; good && i < 16; i++)
             good = std::fabs(m[i] - expected[i]) <= 1e-12 * std::fabs(expected[i]);
         if (!good)
-            fail(*perspective, matrix);
+            fail(perspective, matrix);
     }
     expect("glMatrixMode", {{"mode", "GL_MODELVIEW"}}, true);
 
@@ -301,43 +311,48 @@ int main(int argc, char **argv) {
         expect("glLoadIdentity", {}, false);
         expect("glClear", {{"mask", "GL_DEPTH_BUFFER_BIT | GL_COLOR_BUFFER_BIT"}}, false);
         expect("glTranslatef", {{"x", "0"}, {"y", "0"}, {"z", "-5"}}, false);
-        const call *rotate = next(false);
-        if (rotate->name != "glRotatef" || rotate->args.size() != 4 ||
-            std::strtof((*rotate)["angle"].c_str(), nullptr) != angle ||
-            !same_value((*rotate)["x"], "1") || !same_value((*rotate)["y"], "1") ||
-            !same_value((*rotate)["z"], "0"))
-            fail(*rotate, "glRotatef(angle = " + std::to_string(angle) +
-                              ", x = 1, y = 1, z = 0)" + frame);
+        const std::string expected_turn = "glRotatef(angle = " + std::to_string(angle) +
+                                          ", x = 1, y = 1, z = 0)" + frame;
+        const call &rotate = next(false, expected_turn);
+        if (rotate.name != "glRotatef" || rotate.args.size() != 4 ||
+            std::strtof(rotate["angle"].c_str(), nullptr) != angle ||
+            !same_value(rotate["x"], "1") || !same_value(rotate["y"], "1") ||
+            !same_value(rotate["z"], "0"))
+            fail(rotate, expected_turn);
         expect("glBegin", {{"mode", "GL_POINTS"}}, false);
         for (size_t i = 0; i < points.size(); i++) {
-            const call *v = next(false);
             const point &p = points[i];
-            bool same = v->name == "glVertex3f" && v->args.size() == 3;
-            const float want[3] = {p.x, p.y, p.z};
-            const char *axes[3] = {"x", "y", "z"};
-            for (int axis = 0; same && axis < 3; axis++)
-                same = bits(std::strtof((*v)[axes[axis]].c_str(), nullptr)) ==
-                       bits(want[axis]);
-            if (!same) {
+            auto vertex = [&] {
                 char text[160];
                 std::snprintf(
                     text, sizeof text,
                     "glVertex3f(x = %.9g, y = %.9g, z = %.9g), element %zu of frame "
                     "%ld",
                     p.x, p.y, p.z, i, frames + 1);
-                fail(*v, text);
-            }
+                return std::string(text);
+            };
+            const call &v = calls[at++]; // at most the swap at end, which is none
+            bool same = v.name == "glVertex3f" && v.args.size() == 3;
+            const float want[3] = {p.x, p.y, p.z};
+            const char *axes[3] = {"x", "y", "z"};
+            for (int axis = 0; same && axis < 3; axis++)
+                same =
+                    bits(std::strtof(v[axes[axis]].c_str(), nullptr)) == bits(want[axis]);
+            if (!same)
+                fail(v, vertex());
         }
         expect("glEnd", {}, false);
         expect("glFlush", {}, false); // GLUT's, inside its buffer swap
-        const call *swap = next(false);
-        if (!is_swap(*swap))
-            fail(*swap, (wine ? "wglSwapBuffers" : "glXSwapBuffers") + frame);
+        const std::string expected_swap =
+            (wine ? "wglSwapBuffers" : "glXSwapBuffers") + frame;
+        const call &swap = next(false, expected_swap);
+        if (!is_swap(swap))
+            fail(swap, expected_swap);
         frames++;
     }
     if (frames < min_frames) {
-        std::cerr << "FAIL: " << frames << " whole frames traced, " << min_frames
-                  << " needed\n";
+        std::cerr << "FAIL: the trace ends early\n  Expected: at least " << min_frames
+                  << " whole frames\n  Observed: " << frames << "\n";
         return 1;
     }
     std::cout << "start-up and " << frames << " frames as expected"

@@ -29,6 +29,7 @@
 // white and come from a point, and every point must light a pixel.
 #include "model.h"
 
+#include <algorithm>
 #include <cmath>
 #include <iostream>
 #include <set>
@@ -45,7 +46,10 @@ struct image {
     }
 };
 
-bool read_ppm(std::istream &in, image &img) {
+const char *ppm_wanted = "a binary PPM (P6) of at least 640 x 480 pixels, 255 levels";
+
+// Reads one image; where there is none, says what was found instead.
+bool read_ppm(std::istream &in, image &img, std::string &found) {
     auto field = [&in]() {
         in >> std::ws;
         while (in.peek() == '#') {
@@ -58,16 +62,50 @@ bool read_ppm(std::istream &in, image &img) {
         return value;
     };
     std::string magic;
-    if (!(in >> magic) || magic != "P6")
+    if (!(in >> magic)) {
+        found = "the end of the input";
         return false;
-    img.width = static_cast<int>(field());
-    img.height = static_cast<int>(field());
-    if (field() != 255 || img.width < 640 || img.height < 480)
+    }
+    if (magic != "P6") {
+        found = "\"" + magic.substr(0, 16) + "\" where P6 begins one";
         return false;
+    }
+    const long width = field(), height = field(), levels = field();
+    if (width < 0 || height < 0 || levels < 0) {
+        found = "a P6 header cut short";
+        return false;
+    }
+    if (width < 640 || height < 480 || width > 100000 || height > 100000 ||
+        levels != 255) {
+        found = "a " + std::to_string(width) + " x " + std::to_string(height) +
+                " image of " + std::to_string(levels) + " levels";
+        return false;
+    }
+    img.width = static_cast<int>(width);
+    img.height = static_cast<int>(height);
     in.get();
     img.rgb.resize(3 * static_cast<size_t>(img.width) * img.height);
-    return static_cast<bool>(
-        in.read(reinterpret_cast<char *>(img.rgb.data()), img.rgb.size()));
+    if (!in.read(reinterpret_cast<char *>(img.rgb.data()), img.rgb.size())) {
+        found = "a " + std::to_string(width) + " x " + std::to_string(height) +
+                " image cut short: " + std::to_string(in.gcount()) + " of its " +
+                std::to_string(img.rgb.size()) + " bytes of pixels";
+        return false;
+    }
+    return true;
+}
+
+// A missing image: what it is for, what was wanted and what was found.
+int no_image(const std::string &what, const std::string &found) {
+    std::cerr << "FAIL: no " << what << "\n  Expected: " << ppm_wanted
+              << "\n  Observed: " << found << "\n";
+    return 1;
+}
+
+// A frame number, or -1 for what is not one.
+long frame_number(const std::string &text) {
+    char *end = nullptr;
+    const long k = std::strtol(text.c_str(), &end, 10);
+    return end != text.c_str() && *end == 0 && k >= 1 ? k : -1;
 }
 
 // A rasteriser's rule for a point: window coordinates are snapped to
@@ -164,6 +202,31 @@ bool plausible(const image &img, const std::vector<point> &points, double angle)
     return true;
 }
 
+// The frame from first to last that the image is nearest to, and how.
+std::pair<long, verdict> nearest_frame(const image &img, const std::vector<point> &points,
+                                       long first, long last) {
+    std::pair<long, verdict> best = {0, verdict()};
+    for (long k = first; k <= last; k++) {
+        const verdict v = compare(img, points, (k - 1) * 0.25);
+        if (best.first == 0 || v.off < best.second.off)
+            best = {k, v};
+    }
+    return best;
+}
+
+// The failure of an image to match any frame from first to last, with the
+// frame it is nearest to (the picture comes round every 1,440 frames).
+int no_frame(const std::string &what, const image &img, const std::vector<point> &points,
+             long first, long last) {
+    const auto near = nearest_frame(img, points, first, std::min(last, first + 1439));
+    std::cerr << "FAIL: the " << img.width << " x " << img.height << " " << what
+              << " matches no frame from " << first << " to " << last
+              << "; nearest is frame " << near.first << ", " << near.second.off
+              << " pixels off\n"
+              << near.second.first << "\n";
+    return 1;
+}
+
 // The first frame from first to last that the image shows exactly, or 0.
 long find_frame(const image &img, const std::vector<point> &points, long first,
                 long last) {
@@ -210,43 +273,42 @@ int main(int argc, char **argv) {
     if (args.empty() || (search && args.size() != 2))
         return usage();
 
+    std::vector<long> frames;
+    for (size_t i = search ? 1 : 0; i < args.size(); i++) {
+        frames.push_back(frame_number(args[i]));
+        if (frames.back() < 0)
+            return usage();
+    }
+    std::string found;
+
     if (search) {
-        const long last = std::stol(args[1]);
+        const long last = frames[0];
         image first;
-        if (!read_ppm(std::cin, first)) {
-            std::cerr << "FAIL: no image to read\n";
-            return 1;
-        }
+        if (!read_ppm(std::cin, first, found))
+            return no_image("image to read", found);
         const long k = find_frame(first, points, 1, last);
-        if (k == 0) {
-            std::cerr << "FAIL: the " << first.width << " x " << first.height
-                      << " image matches no frame from 1 to " << last << "\n";
-            return 1;
-        }
+        if (k == 0)
+            return no_frame("image", first, points, 1, last);
         if (args[0] == "--find") {
             std::cout << "a " << first.width << " x " << first.height
                       << " window showing frame " << k << " exactly\n";
             return 0;
         }
         image second;
-        if (!read_ppm(std::cin, second)) {
-            std::cerr << "FAIL: no second capture to read\n";
-            return 1;
-        }
+        if (!read_ppm(std::cin, second, found))
+            return no_image("second capture to read", found);
         if (second.width == first.width && second.height == first.height &&
             second.rgb == first.rgb) {
-            std::cerr << "FAIL: the second capture is the first one again (frame " << k
-                      << "): no new frame reached the window\n";
+            std::cerr
+                << "FAIL: no new frame reached the window\n  Expected: a frame after "
+                << k << "\n  Observed: the first capture, frame " << k << ", again\n";
             return 1;
         }
         // The picture comes round again every 1,440 frames, so the second
         // capture is taken to show the first frame after k that it matches.
         const long later = find_frame(second, points, k + 1, last + 1440);
-        if (later == 0) {
-            std::cerr << "FAIL: the second " << second.width << " x " << second.height
-                      << " capture matches no frame after frame " << k << "\n";
-            return 1;
-        }
+        if (later == 0)
+            return no_frame("second capture", second, points, k + 1, last + 1440);
         std::cout << "a " << first.width << " x " << first.height
                   << " window showing frame " << k << ", then frame " << later
                   << ", exactly\n";
@@ -254,13 +316,10 @@ int main(int argc, char **argv) {
     }
 
     int failures = 0;
-    for (const std::string &arg : args) {
-        const long k = std::stol(arg);
+    for (const long k : frames) {
         image img;
-        if (!read_ppm(std::cin, img)) {
-            std::cerr << "FAIL: no image for frame " << k << "\n";
-            return 1;
-        }
+        if (!read_ppm(std::cin, img, found))
+            return no_image("image for frame " + std::to_string(k), found);
         const verdict v = compare(img, points, (k - 1) * 0.25);
         if (v.off == 0) {
             std::cout << "frame " << k << ": every pixel as projected\n";

@@ -6,10 +6,7 @@ set -euo pipefail
 
 : "${ORVANDEL:?path of the orvandel program}"
 TOOLS=${TOOLS:-} # the folder of check_calls and check_image, for the tests that use them
-export GALLIUM_DRIVER=llvmpipe # softpipe puts some points a pixel off
-# Debian 13's llvmpipe draws the points a little elsewhere in a process that
-# fills its shader cache than in one that reads it or has none: no cache.
-export MESA_SHADER_CACHE_DISABLE=true
+use_llvmpipe
 title="C++ & OpenGL Demo"
 work=$(mktemp -d)
 started=()
@@ -45,13 +42,6 @@ start_demo() {
     "${launcher[@]}" "$ORVANDEL" "$@" >"$work/demo.out" 2>"$work/demo.err" &
     demo=$!
     started+=("$demo")
-}
-
-# alive PID: whether the process is running (not a zombie).
-alive() {
-    local state
-    state=$(awk '{print $3}' "/proc/$1/stat" 2>/dev/null) || return 1
-    [ "$state" != Z ]
 }
 
 # rss_kib PID: the process's resident memory, in KiB.
@@ -133,52 +123,13 @@ live_frames() {
     cat "$work/live.out"
 }
 
-glxtrace() {
-    local wrapper
-    for wrapper in /usr/lib/*/apitrace/wrappers/glxtrace.so /usr/lib/apitrace/wrappers/glxtrace.so; do
-        [ -e "$wrapper" ] && echo "$wrapper" && return 0
-    done
-    fail "apitrace's glxtrace.so not found"
-}
-
 # trace_demo FRAMES ARGS...: traces the program until the trace holds at
-# least FRAMES whole frames; leaves it in $work/demo.trace. The tracer writes
-# out the trace when the program exits, which it does when its connection to
-# the X server is cut (a signal could land while the tracer holds its lock).
+# least FRAMES whole frames; leaves it in $work/demo.trace.
 trace_demo() {
-    local frames=$1 bytes count attempt window
+    local frames=$1
     shift
-    bytes=$(((frames + 2) * 160000)) # about what one frame takes
-    for attempt in 1 2 3; do
-        rm -f "$work/demo.trace"
-        TRACE_FILE="$work/demo.trace" LD_PRELOAD=$(glxtrace) start_demo "$@"
-        window=$(demo_window)
-        while alive "$demo" && [ "$(stat -c %s "$work/demo.trace" 2>/dev/null || echo 0)" -lt "$bytes" ]; do
-            sleep 0.1
-        done
-        xdotool windowkill "$window"
-        wait "$demo" 2>/dev/null || true
-        count=$(apitrace info "$work/demo.trace" | sed -n 's/.*"FramesCount": *\([0-9]*\).*/\1/p')
-        ((count > frames)) && return 0 # the last frame may be cut short
-        bytes=$((bytes * 2))
-    done
-    fail "could not trace $frames frames"
-}
-
-# replay_frames FRAME...: those frames of $work/demo.trace as llvmpipe draws
-# them in a replay, a stream of binary PPMs in order on stdout.
-replay_frames() {
-    local swaps calls=() frame
-    mapfile -t swaps < <(apitrace dump --grep=glXSwapBuffers "$work/demo.trace" |
-        sed -n 's/^\([0-9][0-9]*\) .*/\1/p')
-    for frame in "$@"; do
-        calls+=("${swaps[frame - 1]}")
-    done
-    # Replay no further than the last frame wanted: the trace ends mid-frame.
-    apitrace trim --calls="0-${calls[-1]}" -o "$work/trimmed.trace" "$work/demo.trace" \
-        >/dev/null 2>&1
-    glretrace -S "$(IFS=,; echo "${calls[*]}")" -s - "$work/trimmed.trace" 2>"$work/retrace.err" ||
-        fail "glretrace: $(cat "$work/retrace.err")"
+    trace_program "$work/demo.trace" "$frames" "$title" "${launcher[@]}" "$ORVANDEL" "$@" ||
+        fail "could not trace $frames frames of the program"
 }
 
 # pointer_motions WINDOW COUNT: moves the pointer over the window COUNT times

@@ -29,10 +29,15 @@ def window_up(title):
 
 
 def main():
+    usage = __doc__.rsplit("\n\n", 1)[-1]
     if len(sys.argv) < 5 or sys.argv[1] not in ("INT", "TERM"):
-        sys.exit(__doc__.rsplit("\n\n", 1)[-1])
+        sys.exit(usage)
     ending_signal = signal.Signals["SIG" + sys.argv[1]]
-    seconds, title, command = float(sys.argv[2]), sys.argv[3], sys.argv[4:]
+    try:
+        seconds = float(sys.argv[2])
+    except ValueError:
+        sys.exit(usage)
+    title, command = sys.argv[3], sys.argv[4:]
 
     pid, terminal = pty.fork()
     if pid == 0:
@@ -65,6 +70,9 @@ def main():
             if time.monotonic() - start > 60:
                 fail(f'a window titled "{title}"', "none after 60 s")
             watch(0.1)
+        if status is not None:
+            fail(f'a window titled "{title}"', f"none; the program ended, status {status:#x}, "
+                 f"having shown {bytes(shown)!r}")
         watch(seconds)
         if status is not None:
             fail(f"still running {seconds} s after its window came up",

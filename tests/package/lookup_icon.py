@@ -11,9 +11,11 @@ import sys
 import gi
 
 gi.require_version("GdkPixbuf", "2.0")
-from gi.repository import GdkPixbuf  # noqa: E402
+from gi.repository import GLib, GdkPixbuf  # noqa: E402
 from xdg.IconTheme import getIconPath  # noqa: E402
 
+if len(sys.argv) != 3:
+    sys.exit("usage: lookup_icon.py PREFIX NAME")
 prefix, name = sys.argv[1:]
 icons = os.path.join(prefix, "share", "icons")
 failed = False
@@ -26,11 +28,23 @@ def check(what, expected, observed):
         failed = True
 
 
+def load(path, size=None):
+    """The image at path, drawn at size where one is given; None, reported
+    as a failure, where it cannot be read."""
+    try:
+        if size is None:
+            return GdkPixbuf.Pixbuf.new_from_file(path)
+        return GdkPixbuf.Pixbuf.new_from_file_at_size(path, size, size)
+    except GLib.Error as error:
+        check(path, "an image gdk-pixbuf reads", "unreadable (%s)" % error.message)
+        return None
+
+
 for size in (16, 24, 32, 48, 64, 128, 256):
     png = os.path.join(icons, "hicolor", "%dx%d" % (size, size), "apps", name + ".png")
     check("lookup at %d" % size, png, getIconPath(name, size, "hicolor"))
-    if os.path.exists(png):
-        pixbuf = GdkPixbuf.Pixbuf.new_from_file(png)
+    pixbuf = load(png) if os.path.exists(png) else None
+    if pixbuf:
         check(png, "%dx%d" % (size, size), "%dx%d" % (pixbuf.get_width(), pixbuf.get_height()))
 svg = os.path.join(icons, "hicolor", "scalable", "apps", name + ".svg")
 check("lookup as SVG", svg, getIconPath(name, 128, "hicolor", ["svg"]))
@@ -43,10 +57,10 @@ def greys(pixbuf):
             for y in range(pixbuf.get_height()) for x in range(pixbuf.get_width())]
 
 
-if not failed:
-    svg_greys = greys(GdkPixbuf.Pixbuf.new_from_file_at_size(svg, 48, 48))
-    png_greys = greys(GdkPixbuf.Pixbuf.new_from_file(os.path.join(
-        icons, "hicolor", "48x48", "apps", name + ".png")))
+svg_at_48 = None if failed else load(svg, 48)
+if svg_at_48:
+    svg_greys = greys(svg_at_48)
+    png_greys = greys(load(os.path.join(icons, "hicolor", "48x48", "apps", name + ".png")))
     # The SVG is drawn with the renderer's antialiasing, the PNG with a box
     # filter: they differ a little, point by point.
     differences = [abs(svg_grey - png_grey) for svg_grey, png_grey in zip(svg_greys, png_greys)]

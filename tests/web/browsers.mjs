@@ -6,6 +6,10 @@ import { existsSync } from 'node:fs';
 import { delimiter, join } from 'node:path';
 import { pathToFileURL } from 'node:url';
 
+if (!process.env.NODE_MODULES) {
+    console.log('FAIL: Expected NODE_MODULES, the folder where npm ci put puppeteer-core Observed it unset');
+    process.exit(1);
+}
 export const { default: puppeteer } = await import(
     pathToFileURL(join(process.env.NODE_MODULES, 'puppeteer-core', 'lib', 'esm', 'puppeteer', 'puppeteer-core.js')).href);
 

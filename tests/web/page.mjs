@@ -43,8 +43,10 @@ async function capture(page) {
 }
 
 function checkImage(ppm, options) {
-    const run = spawnSync(join(process.env.TOOLS, 'check_image'), [...options, '--live', '1440'],
+    const run = spawnSync(join(process.env.TOOLS || '.', 'check_image'), [...options, '--live', '1440'],
         { input: ppm, encoding: 'utf8' });
+    if (run.error)
+        return { ok: false, text: `check_image did not run (TOOLS=${process.env.TOOLS}): ${run.error.message}` };
     return { ok: run.status === 0, text: (run.stdout + run.stderr).trim() };
 }
 
@@ -121,10 +123,10 @@ const cases = {
             requestAnimationFrame(tick);
         }), span);
         if (!seen.first || !seen.last)
-            throw new Error('no modelview matrix reached WebGL');
+            throw new Error(`Expected a modelview matrix at the first and the last of ${span} animation frames Observed ${seen.first ? 'none at the last' : 'none at the first'}`);
         const [a, b] = [quarters(seen.first), quarters(seen.last)];
         if (a === null || b === null)
-            throw new Error(`not a whole number of 0.25 degree steps: ${seen.first} / ${seen.last}`);
+            throw new Error(`Expected turns of a whole number of 0.25 degree steps Observed the matrices ${seen.first} and ${seen.last}`);
         const advance = (b - a + 1440) % 1440;
         if (advance !== span)
             throw new Error(`over ${span} animation frames: Expected ${span} steps of 0.25 degrees Observed ${advance}`);
@@ -192,7 +194,12 @@ async function open(browser, url, heard) {
     await page.evaluateOnNewDocument(recordModelview);
     await page.goto(url, { waitUntil: 'load' });
     // Drawing once a modelview matrix has reached WebGL.
-    await page.waitForFunction(() => window.modelview, { timeout: 30000 });
+    try {
+        await page.waitForFunction(() => window.modelview, { timeout: 30000 });
+    } catch (error) {
+        await page.close();
+        throw new Error(`Expected the page drawing (a modelview matrix reaching WebGL) within 30 s Observed no matrix (${error.message}); ${heard.length ? `heard:\n  ${heard.join('\n  ')}` : 'heard nothing'}`);
+    }
     return page;
 }
 
@@ -255,4 +262,9 @@ async function main() {
     return failures ? 1 : 0;
 }
 
-process.exitCode = await main();
+// What goes wrong outside the cases (the server, a browser that does not
+// start) fails the run with its message.
+process.exitCode = await main().catch((error) => {
+    console.log(`FAIL ${process.argv[2]}: Expected the browser and the page to start Observed ${error.message}`);
+    return 1;
+});
