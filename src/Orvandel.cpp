@@ -48,7 +48,9 @@ float advance(float angle) {
 }
 
 // The program never returns to GLUT's main loop, so nothing reads the
-// window's events; left alone, Xlib would queue them without bound.
+// window's events: left alone, Xlib would queue them without bound and
+// Windows would mark the window as not responding. After each swap they are
+// taken and dropped, and a web page gives the browser its turn.
 void discard_events() {
 #ifdef ORVANDEL_X11
     Display *display = glXGetCurrentDisplay();
