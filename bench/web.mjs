@@ -59,8 +59,8 @@ try {
             await sleep(Number(seconds) * 1000);
             const seen = await page.evaluate(() => frames_seen);
             const work = seen.work.sort((a, b) => a - b);
-            const gaps = seen.at.slice(1).map((t, i) => t - seen.at[i]);
-            const period = [...gaps].sort((a, b) => a - b)[gaps.length >> 1];
+            const gaps = seen.at.slice(1).map((t, i) => t - seen.at[i]).sort((a, b) => a - b);
+            const period = quantile(gaps, 0.5);
             // A gap of one and a half periods or more: a display frame without a new picture.
             const missed = gaps.reduce((n, gap) => n + Math.max(0, Math.round(gap / period) - 1), 0);
             const version = (await running.version()).replace(/\s+/g, '_');

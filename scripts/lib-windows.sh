@@ -9,21 +9,15 @@ windows_packages=(g++-mingw-w64-i686 wine wine32:i386 libgl1:i386 libgl1-mesa-dr
 # need_windows: the i386 architecture that wine32 comes from, then the
 # packages above; stops, naming them, where they cannot be installed.
 need_windows() {
-    if command -v dpkg >/dev/null && [ "$(dpkg --print-architecture)" = amd64 ] &&
-        ! dpkg --print-foreign-architectures | grep -qx i386; then
-        local sudo=()
-        [ "$(id -u)" -ne 0 ] && sudo=(sudo)
-        echo "Adding the i386 architecture, for wine32" >&2
-        "${sudo[@]}" dpkg --add-architecture i386
+    if command -v dpkg >/dev/null && [ "$(dpkg --print-architecture)" = amd64 ]; then
+        need_architecture i386
     fi
     need "${windows_packages[@]}"
-    local tool package
-    for tool in i686-w64-mingw32-g++:g++-mingw-w64-i686 wine:"wine and wine32" \
-        apt-get:apt dpkg-source:dpkg-dev makensis:nsis; do
-        package=${tool#*:}
-        command -v "${tool%%:*}" >/dev/null ||
-            { echo "${tool%%:*} is missing: install Debian's $package" >&2; exit 1; }
-    done
+    require i686-w64-mingw32-g++ g++-mingw-w64-i686
+    require wine "wine and wine32"
+    require apt-get apt
+    require dpkg-source dpkg-dev
+    require makensis nsis
 }
 
 # source_entries: deb-src entries for the Debian (or Ubuntu) archives that

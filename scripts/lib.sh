@@ -24,6 +24,10 @@ desktop_packages=(desktop-file-utils appstream hicolor-icon-theme python3-xdg py
                   gir1.2-gdkpixbuf-2.0 librsvg2-common libglib2.0-bin xterm python3-xlib
                   python3-pil)
 
+# The CMake arguments of every build: in CI, a compiler warning is an error.
+warnings=()
+if [ "${CI:-}" = true ]; then warnings=(-DCMAKE_COMPILE_WARNING_AS_ERROR=ON); fi
+
 # Installs those of the given Debian packages that are not installed yet.
 need() {
     local missing=() package
@@ -67,6 +71,24 @@ apt_locked() {
     cat "$log" >&2
     rm -f "$log"
     return 1
+}
+
+# require COMMAND PACKAGE: stops, naming the Debian package that has it,
+# where the command is still missing after need.
+require() {
+    command -v "$1" >/dev/null || { echo "$1 is missing: install Debian's $2" >&2; exit 1; }
+}
+
+# need_architecture ARCH: dpkg takes packages of ARCH beside the build
+# machine's own, where it does not yet (cross libraries, Wine's 32-bit part).
+need_architecture() {
+    command -v dpkg >/dev/null || return 0
+    [ "$1" != "$(dpkg --print-architecture)" ] || return 0
+    ! dpkg --print-foreign-architectures | grep -qx "$1" || return 0
+    local sudo=()
+    [ "$(id -u)" -ne 0 ] && sudo=(sudo)
+    echo "Adding the $1 architecture" >&2
+    "${sudo[@]}" dpkg --add-architecture "$1"
 }
 
 # median: the median of the numbers on stdin, one a line.

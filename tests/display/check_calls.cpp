@@ -91,7 +91,6 @@ std::string enum_name(const std::string &arg, const std::string &value) {
     if (arg == "mask") {
         static const std::pair<long, const char *> bits[] = {
             {GL_DEPTH_BUFFER_BIT, "GL_DEPTH_BUFFER_BIT"},
-            {GL_STENCIL_BUFFER_BIT, "GL_STENCIL_BUFFER_BIT"},
             {GL_COLOR_BUFFER_BIT, "GL_COLOR_BUFFER_BIT"}};
         std::string names;
         long rest = n;
@@ -103,10 +102,10 @@ std::string enum_name(const std::string &arg, const std::string &value) {
         return rest == 0 && !names.empty() ? names : value;
     }
     static const std::pair<long, const char *> names[] = {
-        {GL_DEPTH_TEST, "GL_DEPTH_TEST"}, {GL_PROJECTION, "GL_PROJECTION"},
-        {GL_MODELVIEW, "GL_MODELVIEW"},   {GL_POINTS, "GL_POINTS"},
-        {GL_LINES, "GL_LINES"},           {GL_TRIANGLES, "GL_TRIANGLES"},
-        {GL_TEXTURE, "GL_TEXTURE"}};
+        {GL_DEPTH_TEST, "GL_DEPTH_TEST"},
+        {GL_PROJECTION, "GL_PROJECTION"},
+        {GL_MODELVIEW, "GL_MODELVIEW"},
+        {GL_POINTS, "GL_POINTS"}};
     if (arg == "cap" || arg == "mode")
         for (const auto &name : names)
             if (name.first == n)
@@ -272,8 +271,7 @@ int main(int argc, char **argv) {
     // passed over.
     skip_glut_viewports();
     expect("glEnable", {{"cap", "GL_DEPTH_TEST"}}, true);
-    expect("glViewport", {{"x", "0"}, {"y", "0"}, {"width", "640"}, {"height", "480"}},
-           true);
+    expect("glViewport", viewport, true);
     expect("glMatrixMode", {{"mode", "GL_PROJECTION"}}, true);
     expect("glLoadIdentity", {}, true);
     const char *matrix = "glMultMatrixd(m = {1.815198, 0, 0, 0, 0, 2.414214, 0, 0, 0, "
@@ -322,15 +320,6 @@ int main(int argc, char **argv) {
         expect("glBegin", {{"mode", "GL_POINTS"}}, false);
         for (size_t i = 0; i < points.size(); i++) {
             const point &p = points[i];
-            auto vertex = [&] {
-                char text[160];
-                std::snprintf(
-                    text, sizeof text,
-                    "glVertex3f(x = %.9g, y = %.9g, z = %.9g), element %zu of frame "
-                    "%ld",
-                    p.x, p.y, p.z, i, frames + 1);
-                return std::string(text);
-            };
             const call &v = calls[at++]; // at most the swap at end, which is none
             bool same = v.name == "glVertex3f" && v.args.size() == 3;
             const float want[3] = {p.x, p.y, p.z};
@@ -338,8 +327,15 @@ int main(int argc, char **argv) {
             for (int axis = 0; same && axis < 3; axis++)
                 same =
                     bits(std::strtof(v[axes[axis]].c_str(), nullptr)) == bits(want[axis]);
-            if (!same)
-                fail(v, vertex());
+            if (!same) {
+                char text[160];
+                std::snprintf(
+                    text, sizeof text,
+                    "glVertex3f(x = %.9g, y = %.9g, z = %.9g), element %zu of frame "
+                    "%ld",
+                    p.x, p.y, p.z, i, frames + 1);
+                fail(v, text);
+            }
         }
         expect("glEnd", {}, false);
         expect("glFlush", {}, false); // GLUT's, inside its buffer swap

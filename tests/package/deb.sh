@@ -26,21 +26,8 @@ outside=$(awk '$3 != "./" && $3 != "./usr/" && $3 !~ /^\.\/usr\/./' "$work/conte
 owners=$(awk '$1 != "root/root"' "$work/contents")
 [ -z "$owners" ] || fail "not owned by root: $owners"
 files=$(awk '$2 !~ /^d/ {print $2, $3}' "$work/contents" | sort)
-expected=$(sort <<'EOF'
--rwxr-xr-x ./usr/bin/orvandel
--rw-r--r-- ./usr/share/applications/orvandel.desktop
--rw-r--r-- ./usr/share/icons/hicolor/128x128/apps/orvandel.png
--rw-r--r-- ./usr/share/icons/hicolor/16x16/apps/orvandel.png
--rw-r--r-- ./usr/share/icons/hicolor/24x24/apps/orvandel.png
--rw-r--r-- ./usr/share/icons/hicolor/256x256/apps/orvandel.png
--rw-r--r-- ./usr/share/icons/hicolor/32x32/apps/orvandel.png
--rw-r--r-- ./usr/share/icons/hicolor/48x48/apps/orvandel.png
--rw-r--r-- ./usr/share/icons/hicolor/64x64/apps/orvandel.png
--rw-r--r-- ./usr/share/icons/hicolor/scalable/apps/orvandel.svg
--rw-r--r-- ./usr/share/man/man6/orvandel.6.gz
--rw-r--r-- ./usr/share/metainfo/org.orvandel.orvandel.metainfo.xml
-EOF
-)
+expected=$(awk '{print ($0 ~ /^bin\// ? "-rwxr-xr-x" : "-rw-r--r--"), "./usr/" $0}' \
+    "$(dirname "$0")/installed.txt" | sort)
 [ "$files" = "$expected" ] || fail "files: $files; expected: $expected"
 
 # Its control files: none of its own to run at install or removal.

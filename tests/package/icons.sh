@@ -3,8 +3,7 @@
 # in docs/cloud.png, byte for byte.
 . "$(dirname "$0")/../display/lib.sh"
 
-source=$(cd "$(dirname "$0")/../.." && pwd)
-/usr/bin/python3 "$source/scripts/icons" "$work/icons" || fail "scripts/icons failed"
-diff -rq "$source/data/icons" "$work/icons" >"$work/diff" 2>&1 ||
+"$root/scripts/icons" "$work/icons" || fail "scripts/icons failed"
+diff -rq "$root/data/icons" "$work/icons" >"$work/diff" 2>&1 ||
     fail "data/icons/ is not what scripts/icons makes now (run it): $(cat "$work/diff")"
 echo "data/icons/: as scripts/icons makes them: $(cd "$work/icons" && find . -type f | sort | tr '\n' ' ')"

@@ -12,21 +12,8 @@ prefix=/opt/orvandel-test
 dest=$work/dest
 DESTDIR=$dest "$CMAKE" --install "$BUILD" --prefix "$prefix" >"$work/install.log" 2>&1 ||
     fail "cmake --install: $(cat "$work/install.log")"
-expected=$(sed "s|^|$prefix/|" <<'EOF' | sort
-bin/orvandel
-share/applications/orvandel.desktop
-share/icons/hicolor/128x128/apps/orvandel.png
-share/icons/hicolor/16x16/apps/orvandel.png
-share/icons/hicolor/24x24/apps/orvandel.png
-share/icons/hicolor/256x256/apps/orvandel.png
-share/icons/hicolor/32x32/apps/orvandel.png
-share/icons/hicolor/48x48/apps/orvandel.png
-share/icons/hicolor/64x64/apps/orvandel.png
-share/icons/hicolor/scalable/apps/orvandel.svg
-share/man/man6/orvandel.6.gz
-share/metainfo/org.orvandel.orvandel.metainfo.xml
-EOF
-)
+# installed.txt: every file an install writes, under its prefix.
+expected=$(sed "s|^|$prefix/|" "$(dirname "$0")/installed.txt" | sort)
 written=$(cd "$dest" && find . ! -type d | sed 's/^\.//' | sort)
 [ "$written" = "$expected" ] || fail "installed: $(echo $written); expected: $(echo $expected)"
 manifest=$(sort "$BUILD/install_manifest.txt")

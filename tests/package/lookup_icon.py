@@ -40,10 +40,12 @@ def load(path, size=None):
         return None
 
 
+pngs = {}
 for size in (16, 24, 32, 48, 64, 128, 256):
     png = os.path.join(icons, "hicolor", "%dx%d" % (size, size), "apps", name + ".png")
     check("lookup at %d" % size, png, getIconPath(name, size, "hicolor"))
     pixbuf = load(png) if os.path.exists(png) else None
+    pngs[size] = pixbuf
     if pixbuf:
         check(png, "%dx%d" % (size, size), "%dx%d" % (pixbuf.get_width(), pixbuf.get_height()))
 svg = os.path.join(icons, "hicolor", "scalable", "apps", name + ".svg")
@@ -60,7 +62,7 @@ def greys(pixbuf):
 svg_at_48 = None if failed else load(svg, 48)
 if svg_at_48:
     svg_greys = greys(svg_at_48)
-    png_greys = greys(load(os.path.join(icons, "hicolor", "48x48", "apps", name + ".png")))
+    png_greys = greys(pngs[48])
     # The SVG is drawn with the renderer's antialiasing, the PNG with a box
     # filter: they differ a little, point by point.
     differences = [abs(svg_grey - png_grey) for svg_grey, png_grey in zip(svg_greys, png_greys)]

@@ -23,7 +23,6 @@ bool main_loop_displays;
 bool have_display;
 int events_per_swap;
 int pending_events;
-int *init_argcp;
 int init_argc;
 char **init_argv;
 std::function<void(int *, char **)> on_init;
@@ -42,7 +41,6 @@ void reset() {
     have_display = true;
     events_per_swap = 0;
     pending_events = 0;
-    init_argcp = nullptr;
     init_argc = -1;
     init_argv = nullptr;
     on_init = nullptr;
@@ -121,7 +119,6 @@ void gluPerspective(GLdouble fovy, GLdouble aspect, GLdouble zNear, GLdouble zFa
 
 void glutInit(int *argcp, char **argv) {
     record("glutInit");
-    standin::init_argcp = argcp;
     standin::init_argc = *argcp;
     standin::init_argv = argv;
     if (standin::on_init)

@@ -30,7 +30,6 @@ extern int events_per_swap;     // events the display receives at each swap
 extern int pending_events;
 
 // glutInit's and glutCreateWindow's arguments, glutDisplayFunc's callback.
-extern int *init_argcp;
 extern int init_argc;
 extern char **init_argv;
 extern std::function<void(int *argcp, char **argv)> on_init; // run by glutInit

@@ -3,7 +3,7 @@
 # only with a display, headless or not.
 set -euo pipefail
 . "$(dirname "$0")/../../scripts/lib.sh"
-export GALLIUM_DRIVER=llvmpipe
+use_llvmpipe
 trap stop_xserver EXIT
 start_xserver
 node "$(dirname "$0")/page.mjs" "$1"

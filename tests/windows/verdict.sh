@@ -29,8 +29,6 @@ responds() {
     echo "$1: the window responds"
 }
 
-xserver_kib() { awk '/^VmRSS:/ {print $2}' "/proc/$XSERVER_PID/status"; }
-
 start_wine
 start_demo
 window=$(demo_window)
@@ -48,10 +46,10 @@ live_frames "$window" --rand msvcrt
 sleep 6
 responds "after 7 s of drawing"
 
-before=$(xserver_kib)
+before=$(rss_kib "$XSERVER_PID")
 pointer_motions "$window" 60000
 responds "after 60,000 pointer motions"
-after=$(xserver_kib)
+after=$(rss_kib "$XSERVER_PID")
 echo "X server resident memory: $before KiB before the motions, $after KiB after"
 ((after - before < 1024)) ||
     fail "Expected the X server to grow by less than 1024 KiB, Observed $((after - before)) KiB"
