@@ -82,6 +82,45 @@ ctrl_c() {
     return 1
 }
 
+# in_quiet_moment PID COMMAND...: runs COMMAND, which makes Wine start a
+# thread in the process PID (CreateRemoteThread), at a moment when that
+# cannot deadlock. Wine starts it from a signal handler, on whichever thread
+# the signal lands, and the new thread's calloc waits forever for a malloc
+# lock that the interrupted code holds, as with Ctrl+C (ctrl_c). So the
+# process is stopped with its main thread blocked in poll, COMMAND is started,
+# and the process goes on once Wine's signal is pending (or after 10 s).
+in_quiet_moment() {
+    local pid=$1 tries runner waits status
+    shift
+    for ((tries = 0; tries < 3000; tries++)); do
+        kill -STOP "$pid" 2>/dev/null || return 1
+        if all_stopped "$pid" && main_in_poll "$pid"; then
+            "$@" &
+            runner=$!
+            for ((waits = 0; waits < 1000; waits++)); do
+                alive "$runner" && ! signal_pending "$pid" || break
+                sleep 0.01
+            done
+            kill -CONT "$pid"
+            status=0
+            wait "$runner" || status=$?
+            return "$status"
+        fi
+        kill -CONT "$pid"
+        sleep 0.02
+    done
+    return 1
+}
+
+# signal_pending PID: whether a signal waits for the process or any thread.
+signal_pending() {
+    local task
+    for task in /proc/"$1"/task/*; do
+        grep -Eq '^(SigPnd|ShdPnd):[[:space:]]*0*[1-9a-f]' "$task/status" 2>/dev/null && return 0
+    done
+    return 1
+}
+
 # all_stopped PID: whether every thread of PID has stopped, looked at up to
 # 100 times in a row (a stop reaches the threads one by one).
 all_stopped() {

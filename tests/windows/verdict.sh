@@ -9,11 +9,14 @@
 . "$(dirname "$0")/lib.sh"
 : "${PROBE:?path of window_probe.exe}"
 
-# probe: runs the probe on the program's window, its report in $work/probe.out
-# (with Unix line ends).
+# probe [OPTION] [ARGUMENT]: runs the probe on the program's window, its
+# report in $work/probe.out (with Unix line ends); with an option, at a
+# moment when the thread it starts in the program cannot deadlock.
 probe() {
-    wine "$PROBE" "$title" >"$work/probe.raw" 2>"$work/probe.err" ||
-        fail "window_probe: $(cat "$work/probe.err")"
+    local run=()
+    [ $# -eq 0 ] || run=(in_quiet_moment "$demo")
+    "${run[@]}" wine "$PROBE" ${1:+"$1"} "$title" "${@:2}" >"$work/probe.raw" \
+        2>"$work/probe.err" || fail "window_probe $*: $(cat "$work/probe.err")"
     tr -d '\r' <"$work/probe.raw" >"$work/probe.out"
 }
 # reported NAME: a value from the last probe's report.
@@ -33,7 +36,8 @@ start_wine
 start_demo
 window=$(demo_window)
 
-probe
+probe --dc
+probe --pixel-format "$(reported dc)"
 pixel_format=$(reported pixel_format)
 [ "${pixel_format:-0}" -gt 0 ] || fail "the window has no pixel format: $(cat "$work/probe.out")"
 [ "$(reported double_buffer)" = 1 ] && [ "$(reported rgba)" = 1 ] &&
