@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# Two releases of this clone's last commit (scripts/release), each from a
+# clone of its own at another path, one with umask 022, time zone UTC and
+# the C.UTF-8 locale, the other with umask 002, Asia/Tokyo, fr_FR.UTF-8 and
+# a clock three days ahead (faketime), make the same SHA256SUMS; where they
+# differ, diffoscope shows how the first file that differs does. Then: the
+# release's programs are hardened (hardening.sh), its SHA256SUMS checks, a
+# tree with uncommitted changes is refused, a build that fails leaves no
+# dist/, and a bad argument is a usage error.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/../../scripts/lib.sh"
+need git faketime diffoscope-minimal locales unzip
+require faketime faketime
+require diffoscope diffoscope-minimal
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+# A French locale of our own (Debian's locales has its source).
+localedef -i fr_FR -f UTF-8 "$work/locales/fr_FR.UTF-8" 2>/dev/null ||
+    [ -d "$work/locales/fr_FR.UTF-8" ] || fail "localedef made no fr_FR.UTF-8"
+first=$work/one
+second=$work/other/path/orvandel
+git clone -q "$root" "$first"
+git clone -q "$root" "$second"
+# freeglut for Windows is the toolchain's, fetched and built once.
+export ORVANDEL_FREEGLUT_WINDOWS=$root/build-windows/freeglut
+unset SOURCE_DATE_EPOCH
+
+start=$SECONDS
+(cd "$first" && umask 022 && TZ=UTC LANG=C.UTF-8 LC_ALL=C.UTF-8 scripts/release) >"$work/first.log" 2>&1 ||
+    { cat "$work/first.log" >&2; fail "the first release failed"; }
+echo "first release: $((SECONDS - start)) s"
+start=$SECONDS
+(cd "$second" && umask 002 && TZ=Asia/Tokyo LANG=fr_FR.UTF-8 LC_ALL=fr_FR.UTF-8 LOCPATH=$work/locales \
+    faketime '+3 days' scripts/release) >"$work/second.log" 2>&1 ||
+    { cat "$work/second.log" >&2; fail "the second release failed"; }
+echo "second release: $((SECONDS - start)) s"
+
+if ! cmp -s "$first/dist/SHA256SUMS" "$second/dist/SHA256SUMS"; then
+    diff "$first/dist/SHA256SUMS" "$second/dist/SHA256SUMS" >&2 || true
+    file=$(diff <(awk '{print $1, $2}' "$first/dist/SHA256SUMS") \
+        <(awk '{print $1, $2}' "$second/dist/SHA256SUMS") | sed -n 's/^< [0-9a-f]* //p' | head -n 1)
+    if [ -n "$file" ] && [ -f "$second/dist/$file" ]; then
+        echo "diffoscope on $file:" >&2
+        diffoscope --text - "$first/dist/$file" "$second/dist/$file" 2>&1 | head -n 300 >&2 || true
+    fi
+    fail "expected the same SHA256SUMS from both releases; observed the differences above"
+fi
+echo "both releases made:"
+cat "$first/dist/SHA256SUMS"
+(cd "$second/dist" && sha256sum --quiet -c SHA256SUMS) || fail "the second release's SHA256SUMS does not check"
+bash "$here/hardening.sh" "$first/dist"
+
+# Refusals, in the first clone.
+cd "$first"
+echo changed >>README.md
+status=0
+scripts/release >"$work/dirty.log" 2>&1 || status=$?
+[ "$status" -eq 1 ] && grep -q 'uncommitted changes' "$work/dirty.log" ||
+    fail "a changed tree: expected status 1 and \"uncommitted changes\"; observed $status: $(cat "$work/dirty.log")"
+git checkout -q README.md
+
+echo '#error broken for the test' >>src/Orvandel.cpp
+git -c user.name=test -c user.email=test@localhost commit -qam "A program that does not compile"
+status=0
+scripts/release >"$work/broken.log" 2>&1 || status=$?
+[ "$status" -ne 0 ] && grep -q 'broken for the test' "$work/broken.log" &&
+    grep -q 'release: amd64 failed' "$work/broken.log" ||
+    fail "a failing build: expected a failure naming the step and the compiler's error; observed $status: $(cat "$work/broken.log")"
+left=$(ls -d dist build-release.* 2>/dev/null || true)
+[ -z "$left" ] || fail "a failing build: expected no dist/ and no scratch folder; observed $left"
+
+for arguments in "--bogus" "--help extra" "dist"; do
+    status=0
+    scripts/release $arguments >/dev/null 2>&1 || status=$?
+    [ "$status" -eq 2 ] || fail "scripts/release $arguments: expected status 2 (usage); observed $status"
+done
+scripts/release --help | grep -q '^usage: scripts/release' || fail "--help: expected the usage"
+echo "1 passed, 0 failed"
