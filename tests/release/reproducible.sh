@@ -22,8 +22,10 @@ fail() {
 }
 
 # A French locale of our own (Debian's locales has its source).
-localedef -i fr_FR -f UTF-8 "$work/locales/fr_FR.UTF-8" 2>/dev/null ||
-    [ -d "$work/locales/fr_FR.UTF-8" ] || fail "localedef made no fr_FR.UTF-8"
+mkdir "$work/locales"
+localedef -i fr_FR -f UTF-8 "$work/locales/fr_FR.UTF-8" || fail "localedef made no fr_FR.UTF-8"
+LOCPATH=$work/locales LC_ALL=fr_FR.UTF-8 locale -k decimal_point | grep -qx 'decimal_point=","' ||
+    fail "expected fr_FR.UTF-8 to write numbers with a comma; observed $(LOCPATH=$work/locales LC_ALL=fr_FR.UTF-8 locale -k decimal_point 2>&1)"
 first=$work/one
 second=$work/other/path/orvandel
 git clone -q "$root" "$first"
