@@ -46,8 +46,8 @@ echo "second release: $((SECONDS - start)) s"
 
 if ! cmp -s "$first/dist/SHA256SUMS" "$second/dist/SHA256SUMS"; then
     diff "$first/dist/SHA256SUMS" "$second/dist/SHA256SUMS" >&2 || true
-    file=$(diff <(awk '{print $1, $2}' "$first/dist/SHA256SUMS") \
-        <(awk '{print $1, $2}' "$second/dist/SHA256SUMS") | sed -n 's/^< [0-9a-f]* //p' | head -n 1)
+    file=$(paste -d ' ' "$first/dist/SHA256SUMS" "$second/dist/SHA256SUMS" |
+        awk '$1 != $3 {print $2; exit}')
     if [ -n "$file" ] && [ -f "$second/dist/$file" ]; then
         echo "diffoscope on $file:" >&2
         diffoscope --text - "$first/dist/$file" "$second/dist/$file" 2>&1 | head -n 300 >&2 || true
