@@ -3,8 +3,8 @@
 # (its copy with debugging information, DEBUGINFO) where it is about to turn
 # the cloud and sets its angle as a run of that length would have it; the
 # frames it then draws, live, must be exact from that angle on. The GL rounds
-# the turn's radians to float, by up to 2^-8 radian from 2^21 degrees on, so
-# only a model of its own arithmetic matches them.
+# the turn's radians to float, in steps of 2^-8 radian from 2^21 degrees on,
+# so only a model of its own arithmetic matches them.
 . "$(dirname "$0")/lib.sh"
 : "${DEBUGINFO:?the program built with debugging information}"
 require gdb gdb
@@ -26,8 +26,9 @@ for entry in "${cases[@]}"; do
     echo "== angle $angle: $what"
     start_demo -geometry 640x480+0+0
     window=$(demo_window)
-    gdb -q -batch -p "$demo" -ex "tbreak Orvandel.cpp:$line" -ex continue \
-        -ex "set var angle = $angle" -ex 'print angle' -ex detach >"$work/gdb.out" 2>&1 </dev/null ||
+    gdb -q -batch -iex "set debuginfod enabled off" -p "$demo" \
+        -ex "tbreak Orvandel.cpp:$line" -ex continue -ex "set var angle = $angle" \
+        -ex 'print angle' -ex detach >"$work/gdb.out" 2>&1 </dev/null ||
         fail "gdb could not set the angle: $(cat "$work/gdb.out")"
     set_to=$(sed -n 's/^\$1 = //p' "$work/gdb.out")
     [ "$set_to" = "$angle" ] ||

@@ -60,8 +60,8 @@ struct window_point {
 // How a GL works out the sine and cosine of glRotatef's angle, in degrees.
 enum class gl_turn {
     // Mesa (_math_matrix_rotate, on Linux and under Wine): the radians in
-    // double, angle * M_PI / 180.0, rounded to float for sinf and cosf. The
-    // rounding grows with the angle: 2^-8 radian from 2^21 degrees on.
+    // double, angle * M_PI / 180.0, rounded to float for sinf and cosf: in
+    // steps of 2^-8 radian from 2^21 degrees on.
     mesa,
     // Emscripten's legacy GL emulation (glRotated, gl-matrix's mat4.rotate):
     // angle * Math.PI / 180, Math.sin and Math.cos, all in double.
