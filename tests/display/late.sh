@@ -39,4 +39,6 @@ for entry in "${cases[@]}"; do
     live_frames "$window" --angle "$angle"
     kill -TERM "$demo"
     wait_exit "$demo" 10 || fail "the program did not end on SIGTERM"
+    # Or the next program's window could be taken for this one's.
+    window_gone || fail "the window of the ended program stays"
 done

@@ -86,9 +86,12 @@ capture() {
     alive "$demo" || demo_ended "before a capture of its window"
     kill -STOP "$demo" 2>/dev/null || demo_ended "before a capture of its window"
     local status=0
-    import -window "$1" -depth 8 "ppm:$2" 2>"$work/import.err" || status=$?
+    # import waits for a click to choose a window where the one named has
+    # gone, so it is given a time.
+    timeout 60 import -window "$1" -depth 8 "ppm:$2" 2>"$work/import.err" || status=$?
     kill -CONT "$demo" 2>/dev/null || true
     alive "$demo" || demo_ended "during a capture of its window"
+    [ "$status" -ne 124 ] || fail "could not capture window $1: import did not finish in 60 s"
     [ "$status" -eq 0 ] || fail "could not capture window $1 (import: status $status): $(cat "$work/import.err")"
 }
 
