@@ -11,6 +11,8 @@ build_packages=(g++ cmake make pkg-config freeglut3-dev libglu1-mesa-dev libgl-d
 display_packages=(xvfb xauth libgl1-mesa-dri x11-utils mesa-utils xdotool apitrace imagemagick)
 # python3 runs the program on a pseudo-terminal; strace watches its system calls.
 display_packages+=(python3 strace)
+# gdb sets the running program's angle for the test of frames late in a run.
+display_packages+=(gdb)
 # CPack's Debian package: dpkg-shlibdeps (dpkg-dev) works out its Depends
 # and file tells it which files are programs; man-db, groff and mandoc check
 # the manual page; mount hides tools from cpack (Debian 13 no longer has

@@ -4,11 +4,13 @@
 # architecture|its programs' "Machine; Flags" as readelf -h gives them (an
 # extended regular expression)|the largest page size its kernels use, to
 # which its programs' segments must be aligned (16 KiB on a Raspberry Pi 5,
-# 64 KiB on some arm64 servers)|the emulator that runs them (none: natively)
+# 64 KiB on some arm64 servers)|the emulator that runs them (none: natively),
+# as the oldest CPU of the boards its packages are for (a Raspberry Pi 3's
+# Cortex-A53, a Raspberry Pi 2's Cortex-A7), not QEMU's newest
 architectures=(
     "amd64|^Advanced Micro Devices X86-64;|0x1000|"
-    "arm64|^AArch64;|0x10000|qemu-aarch64"
-    "armhf|^ARM;.*Version5 EABI, hard-float ABI|0x1000|qemu-arm"
+    "arm64|^AArch64;|0x10000|qemu-aarch64 -cpu cortex-a53"
+    "armhf|^ARM;.*Version5 EABI, hard-float ABI|0x1000|qemu-arm -cpu cortex-a7"
 )
 
 # use_architecture ARCH: sets machine, page_size and emulator to that
@@ -29,4 +31,46 @@ elf_machine() {
         $1 ~ /^ *Machine$/ { machine = $2 }
         $1 ~ /^ *Flags$/ { flags = $2 }
         END { print machine "; " flags }'
+}
+
+# beyond_baseline ARCH PROGRAM: what in the program asks for more than
+# Debian's baseline for ARCH, one finding a line; nothing where it asks for
+# no more. armhf (ARMv7-A with VFPv3-D16; no NEON, no integer division):
+# the attributes that GCC records from -march, -mcpu and -mfpu (readelf -A).
+# arm64 (ARMv8.0-A): its programs carry no such attributes, so the code:
+# the instructions of later versions that a compiler emits (atomics,
+# rounding, dot products, half-precision, pointer authentication outside
+# the hint space, SVE).
+beyond_baseline() {
+    case $1 in
+    armhf)
+        LC_ALL=C readelf -A "$2" | awk -F': ' '
+            BEGIN {
+                allowed["Tag_CPU_arch"] = "v4|v4T|v5T|v5TE|v5TEJ|v6|v6KZ|v6T2|v6K|v7"
+                allowed["Tag_CPU_arch_profile"] = "Application"
+                allowed["Tag_FP_arch"] = "VFPv1|VFPv2|VFPv3-D16"
+                allowed["Tag_Advanced_SIMD_arch"] = "No"
+                allowed["Tag_DIV_use"] = "Allowed in Thumb-ISA, v7-R or v7-M|Not allowed"
+            }
+            { tag = $1; sub(/^ */, "", tag) }
+            tag in allowed && index("|" allowed[tag] "|", "|" $2 "|") == 0 {
+                print tag ": " $2 "; the baseline allows: " allowed[tag]
+            }'
+        ;;
+    arm64)
+        command -v aarch64-linux-gnu-objdump >/dev/null ||
+            { echo "no aarch64-linux-gnu-objdump: install Debian's binutils-aarch64-linux-gnu"; return; }
+        aarch64-linux-gnu-objdump -d --no-show-raw-insn "$2" | awk -F'\t' '
+            NF >= 3 {
+                op = $2; args = $3
+                if (op ~ /^(cas|casp|swp|ld(add|clr|eor|set|smax|smin|umax|umin)|st(add|clr|eor|set|smax|smin|umax|umin))(a|al|l)?(b|h)?$/ ||
+                    op ~ /^(sqrdmlah|sqrdmlsh|sdot|udot|usdot|sudot|fjcvtzs|fcmla|fcadd|ldapr|ldaprb|ldaprh|frint(32|64)[xz]|cfinv|axflag|xaflag|bf(cvt|cvtn|cvtn2|dot|mlalb|mlalt|mmla)|[su]mmla|usmmla)$/ ||
+                    op ~ /^ldapur|^stlur/ ||
+                    op ~ /^((pac|aut)(ia|ib|da|db|iza|izb|dza|dzb)|pacga|xpac[id]|reta[ab]|bra[ab]z?|blra[ab]z?|ldra[ab]|ereta[ab])$/ ||
+                    (op ~ /^f/ && op !~ /^fcvt[ln]?2?$/ && (args ~ /^h[0-9]/ || args ~ /\.[48]h/)) ||
+                    args ~ /(^|[ ,{])z[0-9]+\./)
+                    print "an instruction of a later ARMv8 or SVE at" $1 " " op " " args
+            }' | head -n 5
+        ;;
+    esac
 }

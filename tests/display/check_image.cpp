@@ -2,7 +2,7 @@
 // pixels that the projection of the cloud lights.
 //
 //   check_image [OPTIONS] FRAME...       one image per frame, frame k drawn
-//                                        at (k - 1) / 4 degrees
+//                                        (k - 1) / 4 degrees after frame 1
 //   check_image [OPTIONS] --find FRAMES  one image, of some frame from 1 to FRAMES
 //   check_image [OPTIONS] --live FRAMES  two captures of the running window, a
 //                                        moment apart: each of some frame from 1
@@ -22,6 +22,11 @@
 //               or below it too; it snaps the corners of the point's square,
 //               so a point on the fence between two snapped places may
 //               light neither pixel.
+//   --turn T    how the GL works out the turn's sine and cosine: mesa (the
+//               default) or emscripten (the web page's GL emulation)
+//   --angle A   frame 1's angle in degrees (0 by default), a multiple of
+//               0.25 up to 2^22; past 2^22 the angle is folded back by
+//               4,194,000 degrees as the program does
 //
 // The image may be larger than the 640 x 480 viewport, which then sits in
 // its lower-left corner. A point within a sixteenth of a snapping step of
@@ -120,6 +125,16 @@ struct raster {
 };
 
 raster rule = {256, false, false};
+gl_turn arithmetic = gl_turn::mesa;
+double first_angle = 0;
+
+// The angle frame k is drawn at.
+float angle_of(long k) {
+    double angle = first_angle + (k - 1) * 0.25;
+    while (angle > 4194304)
+        angle -= 4194000;
+    return static_cast<float>(angle);
+}
 
 long pixel_of(double w) {
     const double snapped = std::nearbyint(w * rule.steps) / rule.steps;
@@ -145,8 +160,8 @@ struct verdict {
     std::string first;
 };
 
-verdict compare(const image &img, const std::vector<point> &points, double angle) {
-    const turn t(angle);
+verdict compare(const image &img, const std::vector<point> &points, float angle) {
+    const turn t(angle, arithmetic);
     std::set<long> allowed;
     std::vector<candidates> placed;
     for (const point &p : points) {
@@ -190,8 +205,8 @@ verdict compare(const image &img, const std::vector<point> &points, double angle
 
 // Whether a sample of the points all light their pixels: a quick filter
 // for the frame search.
-bool plausible(const image &img, const std::vector<point> &points, double angle) {
-    const turn t(angle);
+bool plausible(const image &img, const std::vector<point> &points, float angle) {
+    const turn t(angle, arithmetic);
     for (size_t i = 0; i < points.size(); i += 50) {
         const candidates p = place(project(points[i], t));
         if (p.x[0] == p.x[1] && p.y[0] == p.y[1] &&
@@ -207,7 +222,7 @@ std::pair<long, verdict> nearest_frame(const image &img, const std::vector<point
                                        long first, long last) {
     std::pair<long, verdict> best = {0, verdict()};
     for (long k = first; k <= last; k++) {
-        const verdict v = compare(img, points, (k - 1) * 0.25);
+        const verdict v = compare(img, points, angle_of(k));
         if (best.first == 0 || v.off < best.second.off)
             best = {k, v};
     }
@@ -231,7 +246,7 @@ int no_frame(const std::string &what, const image &img, const std::vector<point>
 long find_frame(const image &img, const std::vector<point> &points, long first,
                 long last) {
     for (long k = first; k <= last; k++) {
-        const double angle = (k - 1) * 0.25;
+        const float angle = angle_of(k);
         if (plausible(img, points, angle) && compare(img, points, angle).off == 0)
             return k;
     }
@@ -241,6 +256,7 @@ long find_frame(const image &img, const std::vector<point> &points, long first,
 int usage() {
     std::cerr << "usage: check_image [--rand host|msvcrt|musl] "
                  "[--raster llvmpipe|llvmpipe-webgl|swiftshader]\n"
+                 "       [--turn mesa|emscripten] [--angle DEGREES]\n"
                  "       FRAME... | --find FRAMES | --live FRAMES  < ppm\n";
     return 2;
 }
@@ -249,11 +265,25 @@ int usage() {
 
 int main(int argc, char **argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
-    std::string generator = "host", rasteriser = "llvmpipe";
-    while (args.size() >= 2 && (args[0] == "--rand" || args[0] == "--raster")) {
-        (args[0] == "--rand" ? generator : rasteriser) = args[1];
+    std::string generator = "host", rasteriser = "llvmpipe", gl = "mesa", angle = "0";
+    while (args.size() >= 2 && (args[0] == "--rand" || args[0] == "--raster" ||
+                                args[0] == "--turn" || args[0] == "--angle")) {
+        (args[0] == "--rand"     ? generator
+         : args[0] == "--raster" ? rasteriser
+         : args[0] == "--turn"   ? gl
+                                 : angle) = args[1];
         args.erase(args.begin(), args.begin() + 2);
     }
+    if (gl == "emscripten")
+        arithmetic = gl_turn::emscripten;
+    else if (gl != "mesa")
+        return usage();
+    char *end = nullptr;
+    first_angle = std::strtod(angle.c_str(), &end);
+    if (end == angle.c_str() || *end != 0 ||
+        !(first_angle >= 0 && first_angle <= 4194304) ||
+        first_angle * 4 != std::floor(first_angle * 4))
+        return usage();
     std::vector<point> points;
     if (generator == "host")
         points = cloud();
@@ -320,7 +350,7 @@ int main(int argc, char **argv) {
         image img;
         if (!read_ppm(std::cin, img, found))
             return no_image("image for frame " + std::to_string(k), found);
-        const verdict v = compare(img, points, (k - 1) * 0.25);
+        const verdict v = compare(img, points, angle_of(k));
         if (v.off == 0) {
             std::cout << "frame " << k << ": every pixel as projected\n";
         } else {

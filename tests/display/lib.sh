@@ -80,11 +80,27 @@ window_size() {
 }
 
 # capture WINDOW FILE: the window's image as a binary PPM, taken while the
-# program is stopped so that no swap lands during the read.
+# program is stopped so that no swap lands during the read. Fails the test
+# where the program has ended, before the capture or during it.
 capture() {
-    kill -STOP "$demo"
-    import -window "$1" -depth 8 "ppm:$2"
-    kill -CONT "$demo"
+    alive "$demo" || demo_ended "before a capture of its window"
+    kill -STOP "$demo" 2>/dev/null || demo_ended "before a capture of its window"
+    local status=0
+    # import waits for a click to choose a window where the one named has
+    # gone, so it is given a time.
+    timeout 60 import -window "$1" -depth 8 "ppm:$2" 2>"$work/import.err" || status=$?
+    kill -CONT "$demo" 2>/dev/null || true
+    alive "$demo" || demo_ended "during a capture of its window"
+    [ "$status" -ne 124 ] || fail "could not capture window $1: import did not finish in 60 s"
+    [ "$status" -eq 0 ] || fail "could not capture window $1 (import: status $status): $(cat "$work/import.err")"
+}
+
+# demo_ended WHEN: fails the test, with the ended program's exit status (as
+# the shell gives it: 128 + N for signal N) and its stderr.
+demo_ended() {
+    local status=0
+    wait "$demo" 2>/dev/null || status=$?
+    fail "the program ended (status $status) $1; its stderr: $(cat "$work/demo.err")"
 }
 
 # live_frames WINDOW [CHECK_IMAGE_ARGUMENTS...]: the program is drawing: of
@@ -105,7 +121,7 @@ live_frames() {
     fi
     # The first capture once the window shows anything at all.
     for ((tries = 0; ; tries++)); do
-        alive "$demo" || fail "the program has ended; its stderr: $(cat "$work/demo.err")"
+        alive "$demo" || demo_ended "before a capture of its window"
         capture "$window" "$work/live-1.ppm"
         [ "$(convert "$work/live-1.ppm" -format '%[fx:maxima.r]' info:)" = 0 ] || break
         ((tries < 300)) || fail "nothing drawn in the window after 30 s"

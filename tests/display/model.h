@@ -57,13 +57,30 @@ struct window_point {
     double x, y; // window coordinates, pixels from the lower-left corner
 };
 
+// How a GL works out the sine and cosine of glRotatef's angle, in degrees.
+enum class gl_turn {
+    // Mesa (_math_matrix_rotate, on Linux and under Wine): the radians in
+    // double, angle * M_PI / 180.0, rounded to float for sinf and cosf: in
+    // steps of 2^-8 radian from 2^21 degrees on.
+    mesa,
+    // Emscripten's legacy GL emulation (glRotated, gl-matrix's mat4.rotate):
+    // angle * Math.PI / 180, Math.sin and Math.cos, all in double.
+    emscripten,
+};
+
 // A turn of angle degrees about the axis (1, 1, 0).
 struct turn {
     double c, s;
-    explicit turn(double angle) {
-        const double radians = angle * std::acos(-1.0) / 180.0;
-        c = std::cos(radians);
-        s = std::sin(radians);
+    turn(float angle, gl_turn gl) {
+        const double radians = static_cast<double>(angle) * std::acos(-1.0) / 180.0;
+        if (gl == gl_turn::mesa) {
+            const float r = static_cast<float>(radians);
+            c = std::cos(r); // cosf and sinf
+            s = std::sin(r);
+        } else {
+            c = std::cos(radians);
+            s = std::sin(radians);
+        }
     }
 };
 

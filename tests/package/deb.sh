@@ -6,7 +6,8 @@
 # the fields a package needs; its program is one for that architecture,
 # loadable with its largest pages; its Depends names the package of every
 # library the program links (freeglut's, GL's, GLU's, X11's, the C
-# library's); the .tar.gz holds the same tree; and the program unpacked from
+# library's); an ARM program asks for no more than Debian's baseline CPU;
+# the .tar.gz holds the same tree; and the program unpacked from
 # the package, started through the architecture's emulator where it needs
 # one, opens its window on Xvfb.
 . "$(dirname "$0")/../display/lib.sh"
@@ -55,6 +56,10 @@ gzip -dc "$work/root/usr/share/man/man6/orvandel.6.gz" | cmp -s - "$MANPAGE" ||
 
 [[ $(elf_machine "$program") =~ $machine ]] ||
     fail "Architecture $architecture, but its program's is \"$(elf_machine "$program")\": $(file -b "$program")"
+beyond=$(beyond_baseline "$architecture" "$program")
+[ -z "$beyond" ] || fail "the program asks for more than Debian's $architecture baseline
+  Expected: nothing beyond it (armhf: ARMv7-A, VFPv3-D16; arm64: ARMv8.0-A)
+  Observed: $beyond"
 while read -r align; do
     ((align >= page_size && align % page_size == 0)) ||
         fail "a segment of the program is aligned to $align, less than $architecture's pages of $page_size"

@@ -42,8 +42,10 @@ async function capture(page) {
     return execFileSync('convert', ['png:-', '-alpha', 'off', 'ppm:-'], { input: png });
 }
 
+// The page's GL is Emscripten's emulation, which works out the turn in double.
 function checkImage(ppm, options) {
-    const run = spawnSync(join(process.env.TOOLS || '.', 'check_image'), [...options, '--live', '1440'],
+    const run = spawnSync(join(process.env.TOOLS || '.', 'check_image'),
+        ['--turn', 'emscripten', ...options, '--live', '1440'],
         { input: ppm, encoding: 'utf8' });
     if (run.error)
         return { ok: false, text: `check_image did not run (TOOLS=${process.env.TOOLS}): ${run.error.message}` };

@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# tests/debian/script.sh SUITE: scripts/debian, on the SUITE root that an
+# earlier run of it left in build-debian/ (it makes none itself), returns
+# the command's exit status as its own; an unknown suite is a usage error
+# (status 2) before anything is made; and nothing stays mounted or
+# unpacked after either. scripts/debian mounts and chroots, so this needs
+# root; without it, it says so and skips. SCRIPT may name another copy of
+# scripts/debian to test.
+set -euo pipefail
+. "$(dirname "$0")/../../scripts/lib.sh"
+suite=${1:?usage: tests/debian/script.sh SUITE}
+script=${SCRIPT:-$root/scripts/debian}
+cache=$root/build-debian
+
+if [ "$(id -u)" -ne 0 ]; then
+    echo "SKIP: scripts/debian mounts and chroots, and this is not root"
+    exit 0
+fi
+[ -f "$cache/$suite.tar" ] || {
+    echo "FAIL: no cached root build-debian/$suite.tar; scripts/debian $suite true makes it" >&2
+    exit 1
+}
+
+# run EXPECTED COMMAND...: scripts/debian with these arguments exits with
+# status EXPECTED, and leaves build-debian/ as it was and nothing mounted
+# in it.
+out=$(mktemp)
+trap 'rm -f "$out"' EXIT
+failures=0
+run() {
+    local expected=$1 status=0 before after mounted
+    shift
+    before=$(ls -A "$cache")
+    bash "$script" "$@" >"$out" 2>&1 </dev/null || status=$?
+    after=$(ls -A "$cache")
+    mounted=$(findmnt -rno TARGET | grep -F "$cache/" || true)
+    if [ "$status" -ne "$expected" ] || [ "$after" != "$before" ] || [ -n "$mounted" ]; then
+        echo "FAIL: scripts/debian $*
+  Expected: status $expected; build-debian/ holding $(echo $before); nothing mounted there
+  Observed: status $status; build-debian/ holding $(echo $after); mounted: ${mounted:-nothing}
+  its output: $(tail -n 5 "$out")" >&2
+        failures=$((failures + 1))
+    else
+        echo "scripts/debian $*: status $status, nothing left behind"
+    fi
+}
+
+run 1 "$suite" false
+run 7 "$suite" sh -c 'exit 7'
+run 0 "$suite" true
+run 2 no-such-release true
+[ "$failures" -eq 0 ]
