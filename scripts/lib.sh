@@ -132,6 +132,17 @@ apt_locked() {
     return 1
 }
 
+# make_locale NAME: generates the locale NAME (e.g. de_DE.UTF-8) with
+# Debian's locales where the C library does not have it yet.
+make_locale() {
+    locale -a 2>/dev/null | grep -qixF "$(sed 's/UTF-8$/utf8/' <<<"$1")" && return 0
+    need locales
+    local sudo=()
+    [ "$(id -u)" -ne 0 ] && sudo=(sudo)
+    echo "Generating the locale $1" >&2
+    "${sudo[@]}" localedef -i "${1%%.*}" -c -f "${1#*.}" "$1" 2>/dev/null || [ $? -eq 1 ]
+}
+
 # require COMMAND PACKAGE: stops, naming the Debian package that has it,
 # where the command is still missing after need.
 require() {
