@@ -49,7 +49,10 @@ bad=(
     "web --serve 80000" "web --serve 0" "web --serve 8o" "web --serve 8000 8001" "web --build x"
     "web --no-such-option" "bench 0" "bench 5 x" "bench 1 2 3" "pictures x" "icons -x" "debian trixie"
 )
-[ "$(id -u)" -ne 0 ] || bad+=("debian buzz true" "debian bullseye true" "debian experimental true")
+# scripts/debian tells the suites by distro-info-data, which it installs.
+if [ "$(id -u)" -eq 0 ] && [ -f /usr/share/distro-info/debian.csv ]; then
+    bad+=("debian buzz true" "debian bullseye true" "debian experimental true")
+fi
 for case in "${bad[@]}"; do
     read -ra arguments <<<"$case"
     run 2 "${arguments[@]}"
