@@ -40,6 +40,12 @@ set +m
 ((status == 130)) || fail "Expected: status 130; Observed: $status: $(cat "$work/out")"
 grep -qx interrupted "$work/apt" || fail "apt-get was not interrupted"
 [ ! -e "$work/ran on" ] || fail "the command ran on after Ctrl+C"
-left=$(pgrep -g "$command" || true)
+# Processes of the command's group, by /proc/PID/stat (after the name: state,
+# parent, group).
+left=$(for stat in /proc/[0-9]*/stat; do
+    fields=$(cat "$stat" 2>/dev/null) || continue
+    read -r _ _ group _ <<<"${fields##*) }"
+    [ "$group" != "$command" ] || echo "${stat//[^0-9]/}"
+done)
 [ -z "$left" ] || fail "left running: $left"
 echo "Ctrl+C during apt-get: status 130, nothing after it ran, nothing left"
