@@ -4,6 +4,55 @@
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
+# Whatever the user's locale, sorts and comparisons go by C's collation and
+# numbers are read and written in C's form; messages and the charset stay the
+# user's. LC_ALL, which would override both, is moved to LANG. Tools whose
+# messages are parsed run with LC_ALL=C where they are called.
+if [ -n "${LC_ALL:-}" ]; then
+    export LANG=$LC_ALL
+    unset $(compgen -v LC_)
+fi
+export LC_COLLATE=C LC_NUMERIC=C
+
+# Ctrl+C ends the command with 130, once the step it interrupted has ended,
+# even one that takes the signal and exits on its own (apt-get); the
+# command's EXIT trap cleans up.
+trap 'exit 130' INT
+
+# help_or_usage ARGUMENT...: with --help or -h among them, prints $usage (set
+# by the command) and ends with 0, before anything is installed or built.
+help_or_usage() {
+    local argument
+    for argument; do
+        case $argument in --help | -h) echo "$usage"; exit 0 ;; esac
+    done
+}
+
+# usage_error MESSAGE: the message and $usage on stderr, and status 2.
+usage_error() {
+    echo "$1" >&2
+    echo "$usage" >&2
+    exit 2
+}
+
+# check_options TOOL ARGUMENT...: help_or_usage, then usage_error at an
+# option that TOOL (ctest or cpack, which get the arguments) does not list in
+# its --help (ctest would ignore it); values are not looked at. Where TOOL is
+# not installed yet, the options are not checked.
+check_options() {
+    local tool=$1 argument known
+    shift
+    help_or_usage "$@"
+    command -v "$tool" >/dev/null || return 0
+    known=$(LC_ALL=C "$tool" --help | grep -E '^  -' | grep -oE '(^|[ ,])--?[A-Za-z][-A-Za-z0-9]*' |
+        tr -d ' ,')
+    for argument; do
+        [[ $argument == -* ]] || continue
+        grep -qxF -- "${argument%%=*}" <<<"$known" || grep -qxF -- "${argument:0:2}" <<<"$known" ||
+            usage_error "unknown option $argument (see $tool --help)"
+    done
+}
+
 # libxi-dev and libxxf86vm-dev: freeglut's CMake package names their libraries.
 build_packages=(g++ cmake make pkg-config freeglut3-dev libglu1-mesa-dev libgl-dev
                 libx11-dev libxi-dev libxxf86vm-dev libgtest-dev)
@@ -43,25 +92,35 @@ need() {
         done
         return 0
     fi
-    # A package whose triggers are still to run (another apt may be running
-    # them now) is installed.
+    # A package is there when dpkg has it installed for the architecture
+    # named (PACKAGE:ARCH), or else for the machine's own or for all; dpkg
+    # lists one line for each architecture it has the package for. One whose
+    # triggers are still to run (another apt may be running them now) is
+    # installed.
+    local native arch
+    native=$(dpkg --print-architecture)
     for package in "$@"; do
-        dpkg-query -W -f='${db:Status-Status}' "$package" 2>/dev/null |
-            grep -Eqx 'installed|triggers-pending|triggers-awaited' || missing+=("$package")
+        arch=$native
+        [[ $package != *:* ]] || arch=${package##*:}
+        dpkg-query -W -f='${Architecture} ${db:Status-Status}\n' "$package" 2>/dev/null |
+            awk -v arch="$arch" '($1 == arch || $1 == "all") &&
+                $2 ~ /^(installed|triggers-pending|triggers-awaited)$/ {found = 1}
+                END {exit !found}' || missing+=("$package")
     done
     [ ${#missing[@]} -eq 0 ] && return 0
     local sudo=()
     [ "$(id -u)" -ne 0 ] && sudo=(sudo)
     echo "Installing ${missing[*]}" >&2
-    apt_locked "${sudo[@]}" apt-get update -qq
-    apt_locked "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive \
+    apt_locked "${sudo[@]}" env LC_ALL=C apt-get update -qq
+    apt_locked "${sudo[@]}" env LC_ALL=C DEBIAN_FRONTEND=noninteractive \
         apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
 # apt_locked COMMAND...: runs an apt-get command line, waiting while another
 # apt or dpkg holds a lock: up to 10 minutes for dpkg's (apt's own wait), and
 # as long again for the package lists' and the download cache's, which apt
-# does not wait for. Its output is shown only when it fails.
+# does not wait for (told by apt's message in the C locale). Its output is
+# shown only when it fails.
 apt_locked() {
     local log tries
     log=$(mktemp)
@@ -73,6 +132,17 @@ apt_locked() {
     cat "$log" >&2
     rm -f "$log"
     return 1
+}
+
+# make_locale NAME: generates the locale NAME (e.g. de_DE.UTF-8) with
+# Debian's locales where the C library does not have it yet.
+make_locale() {
+    locale -a 2>/dev/null | grep -qixF "$(sed 's/UTF-8$/utf8/' <<<"$1")" && return 0
+    need locales
+    local sudo=()
+    [ "$(id -u)" -ne 0 ] && sudo=(sudo)
+    echo "Generating the locale $1" >&2
+    "${sudo[@]}" localedef -i "${1%%.*}" -c -f "${1#*.}" "$1" 2>/dev/null || [ $? -eq 1 ]
 }
 
 # require COMMAND PACKAGE: stops, naming the Debian package that has it,

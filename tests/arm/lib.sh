@@ -25,9 +25,10 @@ use_architecture() {
     return 1
 }
 
-# elf_machine PROGRAM: its "Machine; Flags" (e.g. "AArch64; 0x0").
+# elf_machine PROGRAM: its "Machine; Flags" (e.g. "AArch64; 0x0"), by
+# readelf's labels in the C locale (it translates them).
 elf_machine() {
-    readelf -h "$1" | awk -F': *' '
+    LC_ALL=C readelf -h "$1" | awk -F': *' '
         $1 ~ /^ *Machine$/ { machine = $2 }
         $1 ~ /^ *Flags$/ { flags = $2 }
         END { print machine "; " flags }'

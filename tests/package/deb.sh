@@ -63,7 +63,7 @@ beyond=$(beyond_baseline "$architecture" "$program")
 while read -r align; do
     ((align >= page_size && align % page_size == 0)) ||
         fail "a segment of the program is aligned to $align, less than $architecture's pages of $page_size"
-done < <(readelf -lW "$program" | awk '$1 == "LOAD" {print $NF}')
+done < <(LC_ALL=C readelf -lW "$program" | awk '$1 == "LOAD" {print $NF}')
 
 # Depends: for each library the program names, the package of this
 # architecture that holds it here, among the alternatives of one of its
@@ -71,7 +71,7 @@ done < <(readelf -lW "$program" | awk '$1 == "LOAD" {print $NF}')
 depends=$(field Depends)
 multiarch=$(dpkg-architecture -a"$architecture" -qDEB_HOST_MULTIARCH 2>/dev/null) ||
     fail "dpkg-architecture knows no $architecture"
-mapfile -t needed < <(readelf -dW "$program" | sed -n 's/.*(NEEDED).*\[\(.*\)\]$/\1/p')
+mapfile -t needed < <(LC_ALL=C readelf -dW "$program" | sed -n 's/.*(NEEDED).*\[\(.*\)\]$/\1/p')
 [[ " ${needed[*]} " == *" libglut.so."* ]] || fail "the program links no libglut: ${needed[*]}"
 for library in "${needed[@]}"; do
     # dpkg knows some by their path in /lib, some (after /usr was merged)

@@ -20,9 +20,11 @@ metainfo=$(find "$prefix/share/metainfo" -name '*.metainfo.xml')
 # desktop entry it launches. AppStream's validators may report two things,
 # and only these: that there is no homepage (the project has none), and,
 # before AppStream 1.0, that they do not know <developer>, which 1.0 has in
-# place of <developer_name> (validate-tree names the file first).
+# place of <developer_name> (validate-tree names the file first). They run in
+# the C locale, whose messages these are; the mark before the verdict (✔ or
+# ✘, or ? where the charset has neither) is not looked at.
 allowed='^ *[IW]: [^ ]*: (url-homepage-missing|unknown-tag developer)$|^[^ ]*\.metainfo\.xml$'
-verdict='^(✔ Validation was successful|✘ Validation failed: warnings: [0-9]+)'
+verdict='^[^ ]+ Validation (was successful|failed: warnings: [0-9]+)'
 cases=(
     "desktop-file-validate|$entry"
     "appstreamcli validate --pedantic --no-net|$metainfo"
@@ -33,7 +35,7 @@ for case in "${cases[@]}"; do
     read -r -a command <<<"$validator"
     command -v "${command[0]}" >/dev/null || fail "no ${command[0]}: scripts/test installs it"
     status=0
-    "${command[@]}" "$file" >"$work/said" 2>&1 || status=$?
+    LC_ALL=C "${command[@]}" "$file" >"$work/said" 2>&1 || status=$?
     said=$(cat "$work/said")
     if [ "${command[0]}" = desktop-file-validate ]; then
         ((status == 0)) && [ -z "$said" ] ||

@@ -21,7 +21,7 @@ manifest=$(sort "$BUILD/install_manifest.txt")
     fail "install_manifest.txt lists: $(echo $manifest); expected: $(echo $expected)"
 staged=$dest$prefix
 [ -x "$staged/bin/orvandel" ] || fail "bin/orvandel is not executable"
-cmp -s "$staged/bin/orvandel" "$ORVANDEL" || fail "bin/orvandel is not the program built here"
+cmp -s "$staged/bin/orvandel" "$BUILD/orvandel" || fail "bin/orvandel is not the program built in $BUILD"
 
 page=$staged/share/man/man6/orvandel.6.gz
 gzip -dc "$page" | cmp -s - "$MANPAGE" || fail "orvandel.6.gz does not hold $MANPAGE"

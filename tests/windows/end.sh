@@ -25,7 +25,7 @@ start_wine
 
 start_demo
 window=$(demo_window)
-wine taskkill /im orvandel.exe >"$work/taskkill.log" 2>&1 ||
+LC_ALL=C wine taskkill /im orvandel.exe >"$work/taskkill.log" 2>&1 ||
     fail "taskkill: $(cat "$work/taskkill.log")"
 grep -q 'Close message sent' "$work/taskkill.log" || fail "taskkill: $(cat "$work/taskkill.log")"
 live_frames "$window" --rand msvcrt

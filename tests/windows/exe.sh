@@ -9,14 +9,14 @@ fail() {
     exit 1
 }
 
-headers=$(i686-w64-mingw32-objdump -p "$ORVANDEL") || fail "objdump cannot read $ORVANDEL"
+headers=$(LC_ALL=C i686-w64-mingw32-objdump -p "$ORVANDEL") || fail "objdump cannot read $ORVANDEL"
 grep -q 'file format pei-i386$' <<<"$headers" || fail "not a 32-bit x86 program: $(file "$ORVANDEL")"
 grep -q '^Magic[[:space:]]*010b[[:space:]]*(PE32)' <<<"$headers" || fail "not PE32"
 grep -q '^Subsystem[[:space:]]*00000003[[:space:]]*(Windows CUI)' <<<"$headers" ||
     fail "not a console program: $(grep '^Subsystem' <<<"$headers")"
 
 windows_dlls="advapi32.dll gdi32.dll glu32.dll kernel32.dll msvcrt.dll opengl32.dll user32.dll winmm.dll"
-dlls=$(sed -n 's/^[[:space:]]*DLL Name: //p' <<<"$headers" | tr 'A-Z' 'a-z' | sort -u)
+dlls=$(sed -n 's/^[[:space:]]*DLL Name: //p' <<<"$headers" | LC_ALL=C tr 'A-Z' 'a-z' | LC_ALL=C sort -u)
 grep -qx opengl32.dll <<<"$dlls" || fail "does not use opengl32.dll: $dlls"
 for dll in $dlls; do
     [[ " $windows_dlls " == *" $dll "* ]] || fail "needs $dll, which Windows does not ship"

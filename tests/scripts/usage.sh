@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# Every command in scripts/ answers --help and -h with its usage, in a few
+# lines on stdout and status 0, and a bad argument with its usage on stderr
+# and status 2; neither installs, builds or runs anything: apt-get, sudo,
+# cmake, emcmake, npm and node are stand-ins first on PATH that record each
+# call.
+set -euo pipefail
+scripts=$(cd "$(dirname "$0")/../../scripts" && pwd)
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir "$work/bin"
+for tool in apt-get sudo cmake emcmake npm node mmdebstrap; do
+    printf '#!/bin/sh\necho "%s $*" >>"%s"\nexit 1\n' "$tool" "$work/calls" >"$work/bin/$tool"
+    chmod +x "$work/bin/$tool"
+done
+
+# run EXPECTED-STATUS COMMAND ARGUMENT...: runs scripts/COMMAND; fails unless
+# it exits with that status, having printed its usage and called nothing.
+run() {
+    local expected=$1 status=0 usage_on
+    shift
+    rm -f "$work/calls"
+    PATH=$work/bin:$PATH timeout 60 "$scripts/$1" "${@:2}" >"$work/out" 2>"$work/err" </dev/null ||
+        status=$?
+    usage_on=$work/out
+    ((expected == 0)) || usage_on=$work/err
+    ((status == expected)) || fail "scripts/$*: Expected: status $expected; Observed: $status: $(cat "$work/out" "$work/err")"
+    grep -q "^usage: .*$1" "$usage_on" || fail "scripts/$*: no usage in: $(cat "$usage_on")"
+    (($(wc -l <"$usage_on") <= 20)) || fail "scripts/$*: a usage of $(wc -l <"$usage_on") lines"
+    [ ! -e "$work/calls" ] || fail "scripts/$*: Expected: no call; Observed: $(tr '\n' ';' <"$work/calls")"
+}
+
+for command in "$scripts"/*; do
+    [[ -x $command && $command != *.sh ]] || continue
+    for option in --help -h; do
+        run 0 "${command##*/}" "$option"
+    done
+    echo "scripts/${command##*/} --help and -h: its usage"
+done
+
+# command and arguments, a bad one among them
+bad=(
+    "test --no-such-option" "test -L unit --no-such-option" "arm --no-such-option"
+    "windows -Z" "package -G NO-SUCH-GENERATOR" "package -G TGZ;NO-SUCH-GENERATOR"
+    "web --serve 80000" "web --serve 0" "web --serve 8o" "web --serve 8000 8001" "web --build x"
+    "web --no-such-option" "bench 0" "bench 5 x" "bench 1 2 3" "pictures x" "icons -x" "debian trixie"
+)
+# scripts/debian tells the suites by distro-info-data, which it installs.
+if [ "$(id -u)" -eq 0 ] && [ -f /usr/share/distro-info/debian.csv ]; then
+    bad+=("debian buzz true" "debian bullseye true" "debian experimental true")
+fi
+for case in "${bad[@]}"; do
+    read -ra arguments <<<"$case"
+    run 2 "${arguments[@]}"
+    echo "scripts/$case: $(head -n 1 "$work/err")"
+done
