@@ -78,7 +78,7 @@ scripts/release >"$work/broken.log" 2>&1 || status=$?
 left=$(ls -d dist build-release.* 2>/dev/null || true)
 [ -z "$left" ] || fail "a failing build: expected no dist/ and no scratch folder; observed $left"
 
-for arguments in "--bogus" "--help extra" "dist"; do
+for arguments in "--bogus" "extra --bogus" "dist"; do
     status=0
     scripts/release $arguments >/dev/null 2>&1 || status=$?
     [ "$status" -eq 2 ] || fail "scripts/release $arguments: expected status 2 (usage); observed $status"
