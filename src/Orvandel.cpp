@@ -15,11 +15,38 @@
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
+#include <vector>
 
 // A page's script must give the browser its turn: the loop waits here, its
 // stack kept by Asyncify, until the browser's next animation frame.
 EM_ASYNC_JS(void, wait_for_frame, (),
             { await new Promise(function(resume) { requestAnimationFrame(resume); }); });
+
+// Immediate mode, kept in the program's own memory: through the GL
+// emulation each glVertex3f is a call out of WebAssembly into JavaScript, and
+// those calls were half of a frame's work. glEnd hands the vertices to the
+// emulation as one client-side vertex array, which it draws with the same
+// shader and matrices as its own glBegin and glEnd.
+static GLenum immediate_mode;
+static std::vector<GLfloat> immediate_vertices;
+
+void glBegin(GLenum mode) {
+    immediate_mode = mode;
+    immediate_vertices.clear();
+}
+
+void glVertex3f(GLfloat x, GLfloat y, GLfloat z) {
+    immediate_vertices.push_back(x);
+    immediate_vertices.push_back(y);
+    immediate_vertices.push_back(z);
+}
+
+void glEnd() {
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(3, GL_FLOAT, 3 * sizeof(GLfloat), immediate_vertices.data());
+    glDrawArrays(immediate_mode, 0, static_cast<GLsizei>(immediate_vertices.size() / 3));
+    glDisableClientState(GL_VERTEX_ARRAY);
+}
 #endif
 
 class particle {
