@@ -7,13 +7,14 @@
 //
 //   node serve.mjs FOLDER [PORT [ADDRESS]]    PORT 0 or none: a free one
 //
-// Imported, serve(folder, port, { address, files }) resolves to the listening
-// server; files maps each path it serves to a file in the folder.
+// Imported, serve(folder, port, { address, files, headers }) resolves to the
+// listening server; files maps each path it serves to a file (in the folder
+// unless an absolute path), and headers go with each file served.
 import { createHash } from 'node:crypto';
 import { createServer } from 'node:http';
 import { readFile, stat } from 'node:fs/promises';
 import { isIP } from 'node:net';
-import { join, extname, resolve } from 'node:path';
+import { extname, resolve } from 'node:path';
 import { pathToFileURL } from 'node:url';
 
 export const pageFiles = {
@@ -66,7 +67,7 @@ function plain(response, status, text, extra = {}) {
     response.end(text);
 }
 
-async function answer(root, files, request, response) {
+async function answer(root, files, extra, request, response) {
     if (request.httpVersionMajor !== 1) // 0.9 (no version at all) or 2.0 in HTTP/1's syntax
         return plain(response, 505, 'HTTP/1.0 or HTTP/1.1 only\n');
     if (request.method !== 'GET' && request.method !== 'HEAD')
@@ -76,7 +77,7 @@ async function answer(root, files, request, response) {
         return plain(response, 400, 'bad request\n');
     if (!Object.hasOwn(files, path))
         return plain(response, 404, 'not found\n');
-    const file = join(root, files[path]);
+    const file = resolve(root, files[path]);
     let body, modified;
     try {
         modified = (await stat(file)).mtimeMs;
@@ -89,6 +90,7 @@ async function answer(root, files, request, response) {
         'Cache-Control': 'no-cache', // asked again each time, answered 304 while unchanged
         ETag: etag,
         'Last-Modified': new Date(modified).toUTCString(),
+        ...extra,
     };
     if (fresh(request.headers, etag, modified)) {
         response.writeHead(304, headers);
@@ -99,7 +101,7 @@ async function answer(root, files, request, response) {
     response.end(body); // left out for HEAD by node:http
 }
 
-export function serve(folder, port = 0, { address = '127.0.0.1', files = pageFiles } = {}) {
+export function serve(folder, port = 0, { address = '127.0.0.1', files = pageFiles, headers = {} } = {}) {
     const root = resolve(folder);
     const server = createServer({
         // A request whose header has not come whole within 10 s is answered 408.
@@ -107,7 +109,7 @@ export function serve(folder, port = 0, { address = '127.0.0.1', files = pageFil
         requestTimeout: 20000,
         connectionsCheckingInterval: 1000,
     }, (request, response) => {
-        answer(root, files, request, response).catch((error) => {
+        answer(root, files, headers, request, response).catch((error) => {
             console.error(`serve.mjs: ${request.method} ${request.url}: ${error.message}`);
             if (!response.headersSent)
                 plain(response, 500, 'internal error\n');
