@@ -1,23 +1,28 @@
-// The web page's frames in each browser: how long the page's own work of a
-// frame takes on the browser's main thread, from the start of its
-// animation-frame callback to its request for the next one (clearing,
-// the 10,000 points through Emscripten's GL emulation into WebGL, the swap,
-// and Asyncify's unwinding and rewinding), and how many display frames
-// went by without a new picture.
+// The web page's frames in each browser, against a plain WebGL page of the
+// benchmark's own (plain.html: the same 10,000 points uploaded with
+// bufferData and drawn with one drawArrays each frame): how long a page's
+// own work of a frame takes on the browser's main thread, from the start of
+// its animation-frame callback to its request for the next one; how many
+// display frames went by without a new picture; and when its first frame's
+// points reached WebGL, counted from the start of the navigation. The two
+// pages in each browser, in interleaved rounds, each in a browser started
+// for it; served cross-origin isolated, for the browsers' finer clock.
 //
-//   node web.mjs FOLDER SECONDS     prints one line a browser:
-//   browser  version  frames  median  p10  p90  max  (ms of work)  period (ms)  missed
+//   node web.mjs FOLDER ROUNDS SECONDS     prints one line a run:
+//   browser  version  page  round  frames  median  p10  p90  max  (ms of work)
+//   period (ms)  missed  first frame (ms)
 //
 // Environment as for tests/web/browsers.mjs; Firefox needs DISPLAY.
 import { setTimeout as sleep } from 'node:timers/promises';
+import { fileURLToPath } from 'node:url';
 import { browsers, puppeteer } from '../tests/web/browsers.mjs';
-import { serve } from '../web/serve.mjs';
+import { pageFiles, serve } from '../web/serve.mjs';
 
-// Times the page's own animation-frame callbacks; the page's only one is
-// the frame loop's.
+// Times the page's own animation-frame callbacks (the frame loop's, and
+// GLUT's first), and the first draw call.
 function timeFrames() {
     const request = window.requestAnimationFrame.bind(window);
-    window.frames_seen = { work: [], at: [] };
+    window.frames_seen = { work: [], at: [], first: null };
     let start = null;
     window.requestAnimationFrame = (callback) => {
         if (start !== null)
@@ -29,46 +34,67 @@ function timeFrames() {
             callback(t);
         });
     };
+    for (const name of ['drawArrays', 'drawElements']) {
+        const draw = WebGLRenderingContext.prototype[name];
+        WebGLRenderingContext.prototype[name] = function () {
+            frames_seen.first ??= performance.now();
+            return draw.apply(this, arguments);
+        };
+    }
 }
 
 const quantile = (sorted, q) => sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))];
 
-const [folder, seconds = '10'] = process.argv.slice(2);
-const server = await serve(folder);
-const url = `http://127.0.0.1:${server.address().port}/`;
+async function measure(name, browser, path, url, seconds) {
+    const options = browser.launch(path, true);
+    if (name === 'firefox') // its clock is otherwise rounded to the millisecond
+        options.extraPrefsFirefox = { 'privacy.reduceTimerPrecision': false };
+    const running = await puppeteer.launch(options);
+    try {
+        const page = await running.newPage();
+        await page.setViewport({ width: 800, height: 600 });
+        await page.evaluateOnNewDocument(timeFrames);
+        await page.goto(url, { waitUntil: 'load' });
+        await page.waitForFunction(() => frames_seen.work.length > 60, { timeout: 30000 });
+        const first = await page.evaluate(() => frames_seen.first);
+        // From here on: the first second's frames, while the page settles, are left out.
+        await page.evaluate(() => { frames_seen.work = []; frames_seen.at = []; });
+        await sleep(seconds * 1000);
+        const seen = await page.evaluate(() => frames_seen);
+        const work = seen.work.sort((a, b) => a - b);
+        const gaps = seen.at.slice(1).map((t, i) => t - seen.at[i]).sort((a, b) => a - b);
+        const period = quantile(gaps, 0.5);
+        // A gap of one and a half periods or more: a display frame without a new picture.
+        const missed = gaps.reduce((n, gap) => n + Math.max(0, Math.round(gap / period) - 1), 0);
+        const version = (await running.version()).replace(/\s+/g, '_');
+        return [version, work.length, quantile(work, 0.5), quantile(work, 0.1), quantile(work, 0.9),
+            work[work.length - 1], period, missed, first];
+    } finally {
+        await running.close();
+    }
+}
+
+const [folder, rounds = '3', seconds = '10'] = process.argv.slice(2);
+const plain = fileURLToPath(new URL('plain.html', import.meta.url));
+const server = await serve(folder, 0, {
+    files: { ...pageFiles, '/plain.html': plain },
+    headers: { 'Cross-Origin-Opener-Policy': 'same-origin', 'Cross-Origin-Embedder-Policy': 'require-corp' },
+});
+const base = `http://127.0.0.1:${server.address().port}/`;
+const pages = { page: base, plain: `${base}plain.html` };
 try {
-    for (const [name, browser] of Object.entries(browsers)) {
-        const path = browser.path();
-        if (!path) {
-            console.error(`no ${name}: install Debian's ${browser.package}`);
-            process.exitCode = 1;
-            continue;
-        }
-        const options = browser.launch(path, true);
-        if (name === 'firefox') // its clock is otherwise rounded to the millisecond
-            options.extraPrefsFirefox = { 'privacy.reduceTimerPrecision': false };
-        const running = await puppeteer.launch(options);
-        try {
-            const page = await running.newPage();
-            await page.setViewport({ width: 800, height: 600 });
-            await page.evaluateOnNewDocument(timeFrames);
-            await page.goto(url, { waitUntil: 'load' });
-            await page.waitForFunction(() => frames_seen.work.length > 60, { timeout: 30000 });
-            // From here on: the first second's frames, while the page settles, are left out.
-            await page.evaluate(() => { frames_seen.work = []; frames_seen.at = []; });
-            await sleep(Number(seconds) * 1000);
-            const seen = await page.evaluate(() => frames_seen);
-            const work = seen.work.sort((a, b) => a - b);
-            const gaps = seen.at.slice(1).map((t, i) => t - seen.at[i]).sort((a, b) => a - b);
-            const period = quantile(gaps, 0.5);
-            // A gap of one and a half periods or more: a display frame without a new picture.
-            const missed = gaps.reduce((n, gap) => n + Math.max(0, Math.round(gap / period) - 1), 0);
-            const version = (await running.version()).replace(/\s+/g, '_');
-            console.log([name, version, work.length, quantile(work, 0.5), quantile(work, 0.1),
-                quantile(work, 0.9), work[work.length - 1], period, missed]
-                .map((v) => (typeof v === 'number' && !Number.isInteger(v) ? v.toFixed(3) : v)).join('\t'));
-        } finally {
-            await running.close();
+    for (let round = 1; round <= Number(rounds); round++) {
+        for (const [name, browser] of Object.entries(browsers)) {
+            const path = browser.path();
+            if (!path)
+                throw new Error(`no ${name}: install Debian's ${browser.package}`);
+            // Each page first in every other round.
+            const order = Object.entries(pages);
+            for (const [which, url] of round % 2 ? order : order.reverse()) {
+                const figures = await measure(name, browser, path, url, Number(seconds));
+                console.log([name, figures[0], which, round, ...figures.slice(1)]
+                    .map((v) => (typeof v === 'number' && !Number.isInteger(v) ? v.toFixed(3) : v)).join('\t'));
+            }
         }
     }
 } finally {

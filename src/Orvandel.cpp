@@ -20,6 +20,45 @@
 // stack kept by Asyncify, until the browser's next animation frame.
 EM_ASYNC_JS(void, wait_for_frame, (),
             { await new Promise(function(resume) { requestAnimationFrame(resume); }); });
+
+// Immediate mode, kept in the program's own memory: through the GL
+// emulation each glVertex3f is a call out of WebAssembly into JavaScript,
+// and those calls were half of a frame's work. The vertices go to the
+// emulation as a client-side vertex array, which it draws with the same
+// shader and matrices as its own glBegin and glEnd, at glEnd or when the
+// batch is full; split so, points are drawn as they were (the program
+// draws nothing else). In the loop of points nothing else is called, so
+// Asyncify leaves the loop as it is.
+static const int batch_vertices = 16384;
+static GLfloat batch[3 * batch_vertices];
+static int batched;
+static GLenum batch_mode;
+
+static void draw_batch() {
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(3, GL_FLOAT, 3 * sizeof(GLfloat), batch);
+    glDrawArrays(batch_mode, 0, batched);
+    glDisableClientState(GL_VERTEX_ARRAY);
+    batched = 0;
+}
+
+void glBegin(GLenum mode) {
+    batch_mode = mode;
+    batched = 0;
+}
+
+void glVertex3f(GLfloat x, GLfloat y, GLfloat z) {
+    if (batched == batch_vertices)
+        draw_batch();
+    GLfloat *vertex = batch + 3 * batched++;
+    vertex[0] = x;
+    vertex[1] = y;
+    vertex[2] = z;
+}
+
+void glEnd() {
+    draw_batch();
+}
 #endif
 
 class particle {

@@ -1,16 +1,39 @@
-// The server of scripts/web --serve: it answers with the page's files and
-// nothing else, says where it is, stops on Ctrl+C (SIGINT), and on a port in
-// use says so in one line, without a stack trace.
+// The server of scripts/web --serve, run as that command runs it, over raw
+// sockets to 127.0.0.1: the page's three files and nothing else of a folder
+// that holds more, HEAD and the caching headers; then a table of malformed
+// and hostile requests, each answered with an error or a closed connection
+// and each followed by a good GET that must still be served; then its one
+// line on a port in use, and Ctrl+C.
 //
-// Environment: PAGE, the folder of the web page.
+// Environment: PAGE, the folder of index.html, orvandel.js and orvandel.wasm.
 import { spawn } from 'node:child_process';
 import { once } from 'node:events';
+import { copyFileSync, mkdirSync, mkdtempSync, readFileSync, rmSync, utimesSync, writeFileSync } from 'node:fs';
+import { connect } from 'node:net';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 const server = fileURLToPath(new URL('../../web/serve.mjs', import.meta.url));
 
-function start(port) {
-    const child = spawn(process.execPath, [server, process.env.PAGE, String(port)]);
+// The page's files in a folder with others beside them, all of them
+// changed at a time with milliseconds, which Last-Modified leaves out.
+const folder = mkdtempSync(join(tmpdir(), 'serve-test.'));
+process.on('exit', () => rmSync(folder, { recursive: true, force: true }));
+const page = ['index.html', 'orvandel.js', 'orvandel.wasm'];
+for (const name of page)
+    copyFileSync(join(process.env.PAGE || '.', name), join(folder, name));
+mkdirSync(join(folder, 'npm'));
+for (const name of ['CMakeCache.txt', 'orvandel-1.0.0-web.zip', 'other.html', 'npm/index.js'])
+    writeFileSync(join(folder, name), 'not the page\n');
+const changed = new Date('2026-01-02T03:04:05.678Z');
+for (const name of page)
+    utimesSync(join(folder, name), changed, changed);
+const lastModified = 'Fri, 02 Jan 2026 03:04:05 GMT';
+const bodies = Object.fromEntries(page.map((name) => [name, readFileSync(join(folder, name))]));
+
+function start(port, ...more) {
+    const child = spawn(process.execPath, [server, folder, String(port), ...more]);
     child.out = '';
     child.stdout.on('data', (d) => (child.out += d));
     child.stderr.on('data', (d) => (child.out += d));
@@ -21,47 +44,198 @@ async function address(child) {
     for (let tries = 0; tries < 100; tries++) {
         const found = child.out.match(/http:\/\/127\.0\.0\.1:(\d+)\//);
         if (found)
-            return found;
+            return Number(found[1]);
         await new Promise((r) => setTimeout(r, 100));
     }
     throw new Error(`no address printed: ${child.out}`);
 }
 
+// Sends bytes on a new connection and gathers what comes back until the
+// server closes it or `wait` ms pass: { status, headers, body, closed }.
+function exchange(port, bytes, wait = 3000) {
+    return new Promise((done) => {
+        const socket = connect(port, '127.0.0.1');
+        const chunks = [];
+        let closed = false;
+        const finish = () => {
+            clearTimeout(timer);
+            socket.destroy();
+            const data = Buffer.concat(chunks);
+            const end = data.indexOf('\r\n\r\n');
+            const head = data.subarray(0, end < 0 ? data.length : end).toString('latin1').split('\r\n');
+            const headers = {};
+            for (const line of head.slice(1)) {
+                const colon = line.indexOf(':');
+                headers[line.slice(0, colon).toLowerCase()] = line.slice(colon + 1).trim();
+            }
+            const status = /^HTTP\/1\.1 (\d{3}) /.exec(head[0]);
+            done({ status: status ? Number(status[1]) : null, headers, closed, data,
+                body: end < 0 ? Buffer.alloc(0) : data.subarray(end + 4) });
+        };
+        const timer = setTimeout(finish, wait);
+        socket.on('data', (d) => chunks.push(d));
+        socket.on('error', () => {});
+        socket.on('close', () => { closed = true; finish(); });
+        socket.write(bytes);
+    });
+}
+
+const get = (target, ...lines) =>
+    [`GET ${target} HTTP/1.1`, 'Host: 127.0.0.1', ...lines, 'Connection: close', '', ''].join('\r\n');
+
 let failures = 0;
-function check(ok, what, observed) {
-    console.log(`${ok ? 'PASS' : 'FAIL'} ${what}${ok ? '' : `: Observed ${observed}`}`);
+function check(ok, what, expected, observed) {
+    console.log(`${ok ? 'PASS' : 'FAIL'} ${what}${ok ? '' : `: Expected ${expected} Observed ${observed}`}`);
     if (!ok)
         failures++;
 }
+const shown = (r) => `${r.status ?? 'no answer'}${r.closed ? ', closed' : ', left open'}` +
+    (r.status ? ` ${JSON.stringify(r.headers)} ${r.body.length} bytes` : '');
 
 const first = start(0);
-const [url, port] = await address(first);
-const answers = [
-    ['', 200, 'text/html; charset=utf-8'],
-    ['index.html', 200, 'text/html; charset=utf-8'],
-    ['orvandel.js', 200, 'text/javascript; charset=utf-8'],
-    ['orvandel.wasm', 200, 'application/wasm'],
-    ['favicon.ico', 404, 'text/plain'],
-    ['CMakeCache.txt', 404, 'text/plain'], // in the build folder, not the page's
-    ['..%2fCMakeLists.txt', 404, 'text/plain'],
-    ['%2e%2e/%2e%2e/CMakeLists.txt', 404, 'text/plain'],
-    ['%E0%A4%A', 404, 'text/plain'], // no character: the server must not fall over
-    ['index.html', 200, 'text/html; charset=utf-8'],
+const port = await address(first);
+const types = { 'index.html': 'text/html; charset=utf-8', 'orvandel.js': 'text/javascript; charset=utf-8',
+    'orvandel.wasm': 'application/wasm' };
+
+// The page: target, method, file served (its bytes, or none for HEAD).
+const served = [
+    ['/', 'GET', 'index.html'],
+    ['/index.html', 'GET', 'index.html'],
+    ['/orvandel.js', 'GET', 'orvandel.js'],
+    ['/orvandel.wasm', 'GET', 'orvandel.wasm'],
+    ['/?v=2', 'GET', 'index.html'],
+    ['/orvandel%2Ejs', 'GET', 'orvandel.js'], // an encoded '.' is a '.'
+    [`http://127.0.0.1:${port}/orvandel.js`, 'GET', 'orvandel.js'], // absolute form, as to a proxy
+    ['/', 'HEAD', 'index.html'],
+    ['/orvandel.wasm', 'HEAD', 'orvandel.wasm'],
 ];
-for (const [path, status, type] of answers) {
-    const response = await fetch(url + path);
-    const seen = `${response.status} ${response.headers.get('content-type')}`;
-    check(seen === `${status} ${type}`, `GET /${path}: ${status} ${type}`, seen);
+const tags = {};
+for (const [target, method, name] of served) {
+    const r = await exchange(port, get(target).replace(/^GET/, method));
+    const body = method === 'HEAD' ? Buffer.alloc(0) : bodies[name];
+    tags[name] ??= r.headers.etag;
+    const ok = r.status === 200 && r.headers['content-type'] === types[name] &&
+        r.headers['content-length'] === String(bodies[name].length) &&
+        r.headers['last-modified'] === lastModified && /^"[^"]+"$/.test(r.headers.etag) &&
+        r.headers.etag === tags[name] && r.body.equals(body);
+    check(ok, `${method} ${target}: ${name}${method === 'HEAD' ? ', no body' : ''}`,
+        `200 ${types[name]}, Content-Length ${bodies[name].length}, Last-Modified ${lastModified}, ` +
+        `the file's one ETag, ${body.length} bytes of body`, shown(r));
+}
+check(new Set(Object.values(tags)).size === 3, 'a different ETag for each file', '3', JSON.stringify(tags));
+
+// Revalidation: the request's header, and whether the file has changed for it.
+const tag = tags['orvandel.js'];
+const revalidations = [
+    [`If-None-Match: ${tag}`, 304],
+    [`If-None-Match: "other", ${tag}`, 304],
+    [`If-None-Match: W/${tag}`, 304], // a weak match will do for GET
+    ['If-None-Match: *', 304],
+    ['If-None-Match: "other"', 200],
+    [`If-Modified-Since: ${lastModified}`, 304], // the file's milliseconds do not count
+    ['If-Modified-Since: Fri, 02 Jan 2026 03:04:04 GMT', 200],
+    ['If-Modified-Since: Sat, 01 Jan 2050 00:00:00 GMT', 304],
+    ['If-Modified-Since: yesterday', 200], // no date: ignored
+    [`If-None-Match: "other"\r\nIf-Modified-Since: ${lastModified}`, 200], // If-None-Match decides
+];
+for (const [header, status] of revalidations) {
+    const r = await exchange(port, get('/orvandel.js', header));
+    const ok = r.status === status && r.headers.etag === tag &&
+        r.body.length === (status === 304 ? 0 : bodies['orvandel.js'].length);
+    check(ok, `GET /orvandel.js with ${header.replace('\r\n', ', ')}: ${status}`,
+        `${status} with ETag ${tag}${status === 304 ? ' and no body' : ''}`, shown(r));
 }
 
-const second = start(port);
-const [code] = await once(second, 'exit');
-const said = second.out.trim();
-check(code === 1 && said === `Cannot serve on 127.0.0.1:${port}: the port is in use by another program.`,
-    'a second server on the same port: one line, status 1', `${code}: ${said}`);
+// The rest: what to send, the status it must get (null: a closed
+// connection will do as well), and how long it may take.
+const long = 'a'.repeat(20000);
+const hostile = [
+    ['a path of two slashes', get('//'), 404],
+    ['a file under two slashes', get('//orvandel.js'), 404],
+    ['absolute form with a port too high', get('http://x:99999/'), 400],
+    ['absolute form with two ports', get('http://x:80:80/orvandel.js'), 400],
+    ['absolute form with an unclosed address', get('http://[::1/'), 400],
+    ['absolute form of another scheme', get('file:///etc/passwd'), 400],
+    ['absolute form with no path', get(`http://127.0.0.1:${port}`), 200],
+    ['a target of no path', get('orvandel.js'), 400],
+    ['a NUL', get('/%00'), 404],
+    ['a NUL after a file', get('/orvandel.js%00'), 404],
+    ['a NUL, not encoded', 'GET /\0 HTTP/1.1\r\nHost: x\r\n\r\n', 400],
+    ['encoded ../', get('/..%2fCMakeCache.txt'), 404],
+    ['encoded ../../', get('/%2e%2e/%2e%2e/etc/passwd'), 404],
+    ['encoded ..\\', get('/%2e%2e%5cCMakeCache.txt'), 404],
+    ['a file of the folder not of the page', get('/CMakeCache.txt'), 404],
+    ['the zip beside the page', get('/orvandel-1.0.0-web.zip'), 404],
+    ['another HTML file', get('/other.html'), 404],
+    ['a subfolder', get('/npm/'), 404],
+    ['a file in a subfolder', get('/npm/index.js'), 404],
+    ['a % of no byte', get('/%'), 400],
+    ['a cut UTF-8 sequence', get('/%E0%A4%A'), 400],
+    ['an over-long URL', get(`/${long}`), 431],
+    ['an over-long header', get('/', `X-Long: ${long}`), 431],
+    ['2,000 headers', get('/', ...Array.from({ length: 2000 }, (_, i) => `X-${i}: ${i}`)), 431],
+    ['a method not served', get('/').replace(/^GET/, 'DELETE'), 405],
+    ['a POST with a body', 'POST / HTTP/1.1\r\nHost: x\r\nContent-Length: 3\r\nConnection: close\r\n\r\nabc', 405],
+    ['a method no one knows', get('/').replace(/^GET/, 'FROB'), 400],
+    ['a method of no letters', get('/').replace(/^GET/, '\x01\x02'), 400],
+    ['OPTIONS *', 'OPTIONS * HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n', 405],
+    ['HTTP/1.1 without Host', 'GET / HTTP/1.1\r\nConnection: close\r\n\r\n', 400],
+    ['HTTP/1.0, which needs no Host', 'GET /orvandel.js HTTP/1.0\r\n\r\n', 200],
+    ['a version no one knows', 'GET / HTTP/7.3\r\nHost: x\r\n\r\n', 400],
+    ['HTTP/2 in the words of HTTP/1', 'GET / HTTP/2.0\r\nHost: x\r\n\r\n', 505],
+    ['no version', 'GET /\r\n\r\n', 505],
+    ['a header of no colon', 'GET / HTTP/1.1\r\nHost x\r\n\r\n', 400],
+    ['a length of no number', 'GET / HTTP/1.1\r\nHost: x\r\nContent-Length: abc\r\n\r\n', 400],
+    ['two lengths and chunks', 'GET / HTTP/1.1\r\nHost: x\r\nContent-Length: 3\r\nContent-Length: 4\r\n' +
+        'Transfer-Encoding: chunked\r\n\r\n', 400],
+    ['a TLS greeting', Buffer.from('16030100a5010000a10303', 'hex'), 400],
+    ['a request cut short', 'GET /orvandel.js HTTP/1.1\r\nHo', null, { end: true }],
+    ['an unfinished request, left open', 'GET / HTTP/1.1\r\nHost: x\r\n', 408, { wait: 15000 }],
+];
+const good = get('/orvandel.js');
+for (const [what, bytes, status, { end = false, wait = 3000 } = {}] of hostile) {
+    let r;
+    if (end) { // the client stops sending and closes its side
+        r = await new Promise((done) => {
+            const socket = connect(port, '127.0.0.1', () => socket.end(bytes));
+            socket.on('error', () => {});
+            socket.resume();
+            socket.on('close', () => done({ status: null, closed: true }));
+            setTimeout(() => { socket.destroy(); done({ status: null, closed: false }); }, wait);
+        });
+    } else {
+        const answer = exchange(port, bytes, wait);
+        if (status === 408) { // served meanwhile
+            const meanwhile = await exchange(port, good);
+            check(meanwhile.status === 200, `${what}: a good GET served while it waits`, '200', shown(meanwhile));
+        }
+        r = await answer;
+    }
+    const answered = status === null ? r.closed && (r.status === null || r.status >= 400) :
+        r.status === status && r.closed;
+    check(answered, `${what}: ${status ?? 'an error or a closed connection'}`,
+        `${status ?? 'a status of 400 or more, or none'}, then closed within ${wait / 1000} s`, shown(r));
+    const next = await exchange(port, good);
+    check(next.status === 200 && next.body.equals(bodies['orvandel.js']), `${what}: then a good GET`,
+        `200 and orvandel.js`, shown(next));
+}
+check(first.exitCode === null, 'the server still running', 'running', `exited ${first.exitCode}: ${first.out}`);
+
+// Its own command line: a port in use, an address it cannot have, bad arguments.
+for (const [more, code, said] of [
+    [[port], 1, `Cannot serve on 127.0.0.1:${port}: the port is in use by another program.`],
+    [[0, '192.0.2.1'], 1, 'Cannot serve on 192.0.2.1:0: this machine has no such address.'],
+    [[70000], 2, 'usage: node serve.mjs FOLDER [PORT [ADDRESS]]   (ADDRESS: an IP address)'],
+    [[0, 'localhost'], 2, 'usage: node serve.mjs FOLDER [PORT [ADDRESS]]   (ADDRESS: an IP address)'],
+]) {
+    const child = start(...more);
+    const [status] = await once(child, 'exit');
+    check(status === code && child.out.trim() === said, `serve.mjs FOLDER ${more.join(' ')}: one line, status ${code}`,
+        `${code}: ${said}`, `${status}: ${child.out.trim()}`);
+}
 
 first.kill('SIGINT');
 const [status, signal] = await once(first, 'exit');
-check(status === 0, 'Ctrl+C stops it with status 0', `${status} ${signal}`);
+check(status === 0, 'Ctrl+C stops it with status 0', '0', `${status} ${signal}`);
 
 process.exitCode = failures ? 1 : 0;
