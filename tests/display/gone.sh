@@ -14,7 +14,7 @@ expect_end() {
     echo "$1: ended with status $status: $(head -n 1 "$work/demo.err")"
 }
 
-start_xserver
+start_server
 start_demo
 window=$(demo_window)
 live_frames "$window"

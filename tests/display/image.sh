@@ -7,10 +7,10 @@
 
 frames=(2 41 121 241 361 362) # 0.25, 10, 30, 60, 90 and 90.25 degrees
 
-start_xserver
+start_server
 trace_demo "${frames[-1]}" -geometry 640x480+0+0
 replay_frames "$work/demo.trace" "${frames[@]}" >"$work/frames.ppm" || fail "could not replay the trace"
-"$TOOLS/check_image" "${frames[@]}" <"$work/frames.ppm"
+"$TOOLS/check_image" "${raster[@]}" "${frames[@]}" <"$work/frames.ppm"
 
 # The live window, at whatever frames it shows when stopped twice.
 start_demo -geometry 640x480+0+0

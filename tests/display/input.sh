@@ -4,7 +4,7 @@
 # within 1 MiB of where it started.
 . "$(dirname "$0")/lib.sh"
 
-start_xserver
+start_server
 start_demo -geometry 640x480+0+0
 window=$(demo_window)
 live_frames "$window"

@@ -1,15 +1,19 @@
-# Shared by the display tests: each runs the real program on its own Xvfb
-# with Mesa's llvmpipe and ends only the processes it started. Sourced, with
-# ORVANDEL and TOOLS (the folder of check_calls and check_image) set.
+# Shared by the display tests: each runs the real program on its own X
+# server with the GL driver that DRIVER names (llvmpipe unless it says
+# otherwise) and ends only the processes it started. Sourced, with ORVANDEL
+# and TOOLS (the folder of check_calls, check_image and gl_renderer) set.
 set -euo pipefail
 . "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib.sh"
 
 : "${ORVANDEL:?path of the orvandel program}"
-TOOLS=${TOOLS:-} # the folder of check_calls and check_image, for the tests that use them
-use_llvmpipe
+TOOLS=${TOOLS:-} # the folder of the observing tools, for the tests that use them
+DRIVER=${DRIVER:-llvmpipe}
+[ "$DRIVER" != virgl ] || in_private_tmp "$0" "$@"
 title="C++ & OpenGL Demo"
 work=$(mktemp -d)
 started=()
+# How the driver turns a point into a pixel, for check_image.
+raster=(--raster "$DRIVER")
 
 cleanup() {
     local pid
@@ -18,6 +22,7 @@ cleanup() {
         kill -KILL "$pid" 2>/dev/null || true
     done
     stop_xserver
+    stop_virgl
     if [ -n "${KEEP_WORK:-}" ]; then # for a look at the captures after a failure
         echo "kept $work" >&2
     else
@@ -25,10 +30,23 @@ cleanup() {
     fi
 }
 trap cleanup EXIT
+use_driver "$DRIVER" "$work" || exit 1
 
 fail() {
     echo "FAIL: $*" >&2
     exit 1
+}
+
+# start_server: starts the test's own X server and checks that the driver
+# asked for is the one that draws there.
+start_server() {
+    start_xserver
+    local renderer
+    renderer=$(timeout 60 "$TOOLS/gl_renderer" 2>&1) ||
+        fail "no GL context for $DRIVER: $renderer"
+    [[ $renderer == "$DRIVER"* ]] ||
+        fail "another driver draws"$'\n'"  Expected: the renderer string of $DRIVER"$'\n'"  Observed: $renderer"
+    echo "GL renderer: $renderer"
 }
 
 # What the program runs under: nothing, wine for the Windows build, or the
@@ -118,7 +136,7 @@ live_frames() {
         cmp -s "$work/live-1.ppm" "$work/live-2.ppm" || break
     done
     cat "$work/live-1.ppm" "$work/live-2.ppm" |
-        "$TOOLS/check_image" "$@" --live 1000000 >"$work/live.out" 2>&1 ||
+        "$TOOLS/check_image" "${raster[@]}" "$@" --live 1000000 >"$work/live.out" 2>&1 ||
         fail "the program is not drawing frames of the cloud: $(cat "$work/live.out")"
     cat "$work/live.out"
 }

@@ -11,7 +11,12 @@ check_visual() {
     id=$(xwininfo -id "$1" | sed -n 's/^ *Visual: 0x0*\([0-9a-f]*\)$/\1/p')
     [ -n "$id" ] || fail "xwininfo shows no visual for window $1"
     # The visual's entry in glxinfo's list of GLX visuals, up to the next one.
-    glxinfo -v >"$work/glxinfo.txt" || fail "glxinfo failed"
+    # The X server's visuals are the same whoever draws; glxinfo itself
+    # cannot run on virgl (its X_GetImage gets BadMatch), so there llvmpipe
+    # reads them.
+    local reader=()
+    [ "$DRIVER" != virgl ] || reader=(env GALLIUM_DRIVER=llvmpipe)
+    "${reader[@]}" glxinfo -v >"$work/glxinfo.txt" || fail "glxinfo failed"
     config=$(awk -v id="$id" '
         /^[0-9]+ GLXFBConfigs/ { exit }
         /^Visual ID:/ { on = ($3 == id) }
@@ -24,7 +29,7 @@ check_visual() {
     echo "visual 0x$id: $(grep -o 'class=[A-Za-z]*\|renderType=[a-z]*\|doubleBuffer=[0-9]*\|depthSize=[0-9]*' <<<"$config" | tr '\n' ' ')"
 }
 
-start_xserver
+start_server
 check_window() {
     local window titled
     start_demo "$@"
