@@ -188,9 +188,9 @@ use_llvmpipe() { export GALLIUM_DRIVER=llvmpipe MESA_SHADER_CACHE_DISABLE=true; 
 # The GL drivers the program is tested and measured on, all Mesa's and all in
 # software: llvmpipe, softpipe, zink (OpenGL on Vulkan, here on lavapipe) and
 # virgl (a virtual machine's GL, here through virgl_test_server, which draws
-# with llvmpipe).
+# with llvmpipe); mount gives the virgl tests their private /tmp.
 gl_drivers=(llvmpipe softpipe zink virgl)
-driver_packages=(mesa-vulkan-drivers virgl-server)
+driver_packages=(mesa-vulkan-drivers virgl-server mount)
 
 # use_driver DRIVER FOLDER: the programs started from here on draw with
 # DRIVER, with no shader cache; FOLDER, private and empty, holds zink's

@@ -34,10 +34,17 @@ check_window() {
     local window titled
     start_demo "$@"
     window=$(wait_window "$title") || fail "no window titled \"$title\" with arguments: $*"
-    titled=$(xwininfo -root -children | grep -c '"C++ & OpenGL Demo"' || true)
-    [ "$titled" -eq 1 ] || fail "$titled top-level windows titled \"$title\""
-    [ "$(xwininfo -root -children | grep -c '^ *0x[0-9a-f]* ')" -eq 1 ] ||
-        fail "more than one top-level window: $(xwininfo -root -children)"
+    # The program's own windows, wherever a window manager puts them: those
+    # whose ids the server gave its connection, which share the id's bits
+    # above the 21 that a client chooses (X.Org's resource id mask).
+    xwininfo -root -tree >"$work/tree.txt"
+    titled=$(grep -c '"C++ & OpenGL Demo"' "$work/tree.txt" || true)
+    [ "$titled" -eq 1 ] || fail "$titled windows titled \"$title\""
+    local id rest owned=()
+    while read -r id rest; do
+        [[ $id =~ ^0x[0-9a-f]+$ ]] && ((id >> 21 == window >> 21)) && owned+=("$id $rest")
+    done <"$work/tree.txt"
+    [ ${#owned[@]} -eq 1 ] || fail "${#owned[@]} windows of the program: ${owned[*]}"
     xprop -id "$window" WM_NAME | grep -qx "WM_NAME(STRING) = \"$title\"" ||
         fail "title: $(xprop -id "$window" WM_NAME)"
     local size
