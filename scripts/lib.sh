@@ -191,6 +191,8 @@ use_llvmpipe() { export GALLIUM_DRIVER=llvmpipe MESA_SHADER_CACHE_DISABLE=true; 
 # with llvmpipe); mount gives the virgl tests their private /tmp.
 gl_drivers=(llvmpipe softpipe zink virgl)
 driver_packages=(mesa-vulkan-drivers virgl-server mount)
+# A Wayland desktop's compositor, weston, and its XWayland.
+compositor_packages=(weston xwayland)
 
 # use_driver DRIVER FOLDER: the programs started from here on draw with
 # DRIVER, with no shader cache; FOLDER, private and empty, holds zink's

@@ -60,12 +60,15 @@ start_server() {
 # and takes its seat's pointer and keyboard from there (seat, the command
 # prefix that sends input to that display), its window manager frames the X
 # windows, and its XWayland becomes DISPLAY, started by its first client.
-# --idle-time=0: weston would stop repainting after 5 minutes idle.
+# --idle-time=0: weston would stop repainting after 5 minutes idle. No panel
+# and no on-screen keyboard: with them, now and then a client of weston's
+# own was cut off for a protocol error under input, and XWayland with it.
 start_weston() {
     require weston weston
     require Xwayland xwayland
     seat=(env DISPLAY="$DISPLAY")
-    weston --backend=x11-backend.so --use-pixman --width=1280 --height=1024 --xwayland \
+    printf '[shell]\npanel-position=none\n[input-method]\npath=\n' >"$work/weston.ini"
+    weston --config="$work/weston.ini" --backend=x11-backend.so --use-pixman --width=1280 --height=1024 --xwayland \
         --socket=wayland-orvandel --idle-time=0 --debug --log="$work/weston.log" \
         >"$work/weston.out" 2>&1 &
     WESTON_PID=$!
