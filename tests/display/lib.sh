@@ -45,6 +45,10 @@ fail() {
 # start_server: starts the test's own X server and checks that the driver
 # asked for is the one that draws there.
 start_server() {
+    case $SERVER in
+    xvfb | xwayland) ;;
+    *) fail "no X server \"$SERVER\": xvfb or xwayland" ;;
+    esac
     start_xserver
     [ "$SERVER" = xvfb ] || start_weston
     local renderer
@@ -68,8 +72,8 @@ start_weston() {
     require Xwayland xwayland
     seat=(env DISPLAY="$DISPLAY")
     printf '[shell]\npanel-position=none\n[input-method]\npath=\n' >"$work/weston.ini"
-    weston --config="$work/weston.ini" --backend=x11-backend.so --use-pixman --width=1280 --height=1024 --xwayland \
-        --socket=wayland-orvandel --idle-time=0 --debug --log="$work/weston.log" \
+    weston --config="$work/weston.ini" --backend=x11-backend.so --use-pixman \
+        --width=1280 --height=1024 --xwayland --socket=wayland-orvandel --idle-time=0 --debug --log="$work/weston.log" \
         >"$work/weston.out" 2>&1 &
     WESTON_PID=$!
     local tries number=
@@ -79,6 +83,10 @@ start_weston() {
         sleep 0.1
     done
     [ -n "$number" ] || fail "weston did not start XWayland's display: $(cat "$work/weston.log" "$work/weston.out")"
+    # Clients try the abstract socket first: the display is ours only if
+    # weston holds it (a server in another root may have the same number).
+    holds_socket "$WESTON_PID" "@/tmp/.X11-unix/X${number#:}" ||
+        fail "weston does not hold the socket of display $number"
     export DISPLAY=$number WAYLAND_DISPLAY=wayland-orvandel
     for ((tries = 0; tries < 300; tries++)); do
         xdpyinfo >/dev/null 2>&1 && break
