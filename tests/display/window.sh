@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# One top-level window titled "C++ & OpenGL Demo", 640 x 480, whose visual
+# One window titled "C++ & OpenGL Demo", 640 x 480, the program's only one
+# (top-level, or in a window manager's frame), whose visual
 # is true-colour RGBA, double-buffered and has a depth buffer; the program
 # keeps running and drawing and prints nothing, with or without arguments
 # that are not GLUT's own.
