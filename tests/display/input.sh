@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # The program handles no input, yet 20,000 pointer motions over its window
-# and a run of key presses leave it running and drawing, its resident memory grown by no more than 1 MiB over
-# what it grows in as long a time without input (zink's own memory grows
-# meanwhile, and swings by a MiB or more from moment to moment: each figure
-# is the highest of two seconds' samples). Motions reach it: it reads
-# them on its X connection.
+# and a run of key presses, after as many before, leave it running and
+# drawing, its resident memory grown by no more than 1 MiB over what it
+# grows in as long a time without input (zink's own memory grows meanwhile,
+# and swings by a MiB or more from moment to moment: each figure is the
+# highest of two seconds' samples). Motions reach it: it reads them on its
+# X connection.
 . "$(dirname "$0")/lib.sh"
 
 # peak_rss: the highest of the program's resident memory over two seconds, in KiB.
@@ -64,6 +65,9 @@ start_demo -geometry 640x480+0+0
 window=$(demo_window)
 live_frames "$window"
 
+# Once before measuring: Xlib keeps the event queue's high-water mark, which
+# is the higher the slower the frames that drain it; a leak grows again.
+input 20000 >/dev/null
 first=$(peak_rss)
 timed input 20000
 second=$(peak_rss)
