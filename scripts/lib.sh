@@ -257,6 +257,78 @@ alive() {
 # process that fills its cache than in one that reads it or has none.
 use_llvmpipe() { export GALLIUM_DRIVER=llvmpipe MESA_SHADER_CACHE_DISABLE=true; }
 
+# The GL drivers the program is tested and measured on, all Mesa's and all in
+# software: llvmpipe, softpipe, zink (OpenGL on Vulkan, here on lavapipe) and
+# virgl (a virtual machine's GL, here through virgl_test_server, which draws
+# with llvmpipe); mount gives the virgl tests their private /tmp.
+gl_drivers=(llvmpipe softpipe zink virgl)
+driver_packages=(mesa-vulkan-drivers virgl-server mount)
+# A Wayland desktop's compositor, weston, and its XWayland.
+compositor_packages=(weston xwayland)
+
+# use_driver DRIVER FOLDER: the programs started from here on draw with
+# DRIVER, with no shader cache; FOLDER, private and empty, holds zink's
+# runtime folder and the virgl server's log. virgl needs in_private_tmp
+# first: Mesa's virgl client has one fixed socket, /tmp/.virgl_test.
+use_driver() {
+    unset GALLIUM_DRIVER LIBGL_ALWAYS_SOFTWARE MESA_LOADER_DRIVER_OVERRIDE
+    export MESA_SHADER_CACHE_DISABLE=true
+    # zink reports "XDG_RUNTIME_DIR is invalid or not set" without one.
+    export XDG_RUNTIME_DIR=$2/runtime
+    mkdir -m 700 -p "$XDG_RUNTIME_DIR"
+    case $1 in
+    llvmpipe | softpipe) export GALLIUM_DRIVER=$1 ;;
+    zink) export LIBGL_ALWAYS_SOFTWARE=1 MESA_LOADER_DRIVER_OVERRIDE=zink ;;
+    virgl)
+        require virgl_test_server virgl-server
+        [ -n "${ORVANDEL_PRIVATE_TMP:-}" ] || { echo "virgl needs in_private_tmp" >&2; return 1; }
+        # Started with virpipe it would connect to itself and fork without
+        # end: it draws with llvmpipe.
+        env GALLIUM_DRIVER=llvmpipe virgl_test_server --use-egl-surfaceless \
+            >"$2/virgl.log" 2>&1 &
+        VIRGL_PID=$!
+        local tries
+        for ((tries = 0; ; tries++)); do
+            [ -S /tmp/.virgl_test ] && break
+            kill -0 "$VIRGL_PID" 2>/dev/null && ((tries < 100)) ||
+                { echo "virgl_test_server did not start: $(cat "$2/virgl.log")" >&2; return 1; }
+            sleep 0.1
+        done
+        export GALLIUM_DRIVER=virpipe
+        ;;
+    *)
+        echo "no GL driver \"$1\": one of ${gl_drivers[*]}" >&2
+        return 1
+        ;;
+    esac
+}
+
+# stop_virgl: ends the virgl server that use_driver started, and the server
+# it forked for each client.
+stop_virgl() {
+    [ -n "${VIRGL_PID:-}" ] || return 0
+    pkill -KILL -P "$VIRGL_PID" 2>/dev/null || true
+    kill -KILL "$VIRGL_PID" 2>/dev/null || true
+    wait "$VIRGL_PID" 2>/dev/null || true
+    VIRGL_PID=
+}
+
+# in_private_tmp SCRIPT ARGS...: runs the script again (once) in a mount
+# namespace of its own, where /tmp is an overlay on the real one: what is
+# made there stays private to it and to what it starts (root, or a user
+# namespace for others).
+in_private_tmp() {
+    if [ -z "${ORVANDEL_PRIVATE_TMP:-}" ]; then
+        local user=()
+        [ "$(id -u)" -eq 0 ] || user=(--map-root-user)
+        exec env ORVANDEL_PRIVATE_TMP=1 unshare --mount --propagation private "${user[@]}" \
+            bash "$@"
+    fi
+    mount -t tmpfs tmpfs /dev/shm
+    mkdir /dev/shm/upper /dev/shm/work
+    mount -t overlay overlay -o lowerdir=/tmp,upperdir=/dev/shm/upper,workdir=/dev/shm/work /tmp
+}
+
 # trace_program TRACE FRAMES TITLE COMMAND...: runs COMMAND, a program that
 # draws in a window titled TITLE on $DISPLAY, under apitrace until the trace
 # TRACE holds at least FRAMES whole frames; its output goes to TRACE.log. The

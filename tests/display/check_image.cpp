@@ -12,14 +12,18 @@
 //   --rand R    the C runtime whose rand made the cloud: host (this machine's
 //               C library, the default), msvcrt (Microsoft's, for the Windows
 //               build) or musl (Emscripten's, for the web page)
-//   --raster P  how the renderer turns a point into a pixel:
-//               llvmpipe (the default) snaps window coordinates to 1/256
-//               pixel and lights the pixel that holds the snapped point;
-//               llvmpipe-webgl, as Firefox's WebGL shows it on llvmpipe, the
-//               same but a point exactly on a pixel edge lights the pixel
-//               left of or below it; swiftshader (Chromium's WebGL) snaps to
-//               1/16 pixel, and a point on an edge lights the pixel left of
-//               or below it too; it snaps the corners of the point's square,
+//   --raster P  how the renderer turns a point into a pixel, by the rule
+//               of its driver: llvmpipe (the default) snaps window
+//               coordinates to 1/256 pixel and lights the pixel that holds
+//               the snapped point; zink (on lavapipe) and virgl snap the
+//               same way, but a point exactly on a column edge lights the
+//               column left of it; softpipe does not snap, and a point
+//               exactly on a row edge lights the row below it;
+//               llvmpipe-webgl, as Firefox's WebGL shows it on llvmpipe,
+//               snaps as llvmpipe does, and a point exactly on either edge
+//               lights the pixel left of or below it; swiftshader
+//               (Chromium's WebGL) snaps to 1/16 pixel, with edges as
+//               llvmpipe-webgl; it snaps the corners of the point's square,
 //               so a point on the fence between two snapped places may
 //               light neither pixel.
 //   --turn T    how the GL works out the turn's sine and cosine: mesa (the
@@ -29,8 +33,9 @@
 //               4,194,000 degrees as the program does
 //
 // The image may be larger than the 640 x 480 viewport, which then sits in
-// its lower-left corner. A point within a sixteenth of a snapping step of
-// where the pixel changes may land on either side. Every lit pixel must be
+// its lower-left corner. A point within a sixteenth of a snapping step (of
+// 1/256 pixel where there is none) of where the pixel changes may land on
+// either side. Every lit pixel must be
 // white and come from a point, and every point must light a pixel.
 #include "model.h"
 
@@ -114,17 +119,18 @@ long frame_number(const std::string &text) {
 }
 
 // A rasteriser's rule for a point: window coordinates are snapped to
-// 1/steps of a pixel; a snapped point exactly on a pixel edge lights the
-// pixel below or left of the edge where low is set, above or right of it
-// otherwise. Where corners is set, the point's square is snapped corner by
-// corner, so a point on the fence between two snapped places may light both
-// pixels or neither.
+// 1/steps of a pixel (not at all where steps is 0); on each axis, a snapped
+// point exactly on a pixel edge lights the pixel below or left of the edge
+// where that axis's low is set, above or right of it otherwise. Where
+// corners is set, the point's square is snapped corner by corner, so a
+// point on the fence between two snapped places may light both pixels or
+// neither.
 struct raster {
     double steps;
-    bool low, corners;
+    bool low_x, low_y, corners;
 };
 
-raster rule = {256, false, false};
+raster rule = {256, false, false, false};
 gl_turn arithmetic = gl_turn::mesa;
 double first_angle = 0;
 
@@ -136,9 +142,9 @@ float angle_of(long k) {
     return static_cast<float>(angle);
 }
 
-long pixel_of(double w) {
-    const double snapped = std::nearbyint(w * rule.steps) / rule.steps;
-    return static_cast<long>(rule.low ? std::ceil(snapped) - 1 : std::floor(snapped));
+long pixel_of(double w, bool low) {
+    const double snapped = rule.steps ? std::nearbyint(w * rule.steps) / rule.steps : w;
+    return static_cast<long>(low ? std::ceil(snapped) - 1 : std::floor(snapped));
 }
 
 struct candidates {
@@ -146,9 +152,9 @@ struct candidates {
 };
 
 candidates place(const window_point &w) {
-    const double slack = 1.0 / 16 / rule.steps;
-    return {{pixel_of(w.x - slack), pixel_of(w.x + slack)},
-            {pixel_of(w.y - slack), pixel_of(w.y + slack)}};
+    const double slack = 1.0 / 16 / (rule.steps ? rule.steps : 256);
+    return {{pixel_of(w.x - slack, rule.low_x), pixel_of(w.x + slack, rule.low_x)},
+            {pixel_of(w.y - slack, rule.low_y), pixel_of(w.y + slack, rule.low_y)}};
 }
 
 long key(long x, long y) {
@@ -255,7 +261,7 @@ long find_frame(const image &img, const std::vector<point> &points, long first,
 
 int usage() {
     std::cerr << "usage: check_image [--rand host|msvcrt|musl] "
-                 "[--raster llvmpipe|llvmpipe-webgl|swiftshader]\n"
+                 "[--raster llvmpipe|softpipe|zink|virgl|llvmpipe-webgl|swiftshader]\n"
                  "       [--turn mesa|emscripten] [--angle DEGREES]\n"
                  "       FRAME... | --find FRAMES | --live FRAMES  < ppm\n";
     return 2;
@@ -293,10 +299,14 @@ int main(int argc, char **argv) {
         points = cloud(musl_rand());
     else
         return usage();
-    if (rasteriser == "llvmpipe-webgl")
-        rule = {256, true, false};
+    if (rasteriser == "softpipe")
+        rule = {0, false, true, false};
+    else if (rasteriser == "zink" || rasteriser == "virgl")
+        rule = {256, true, false, false};
+    else if (rasteriser == "llvmpipe-webgl")
+        rule = {256, true, true, false};
     else if (rasteriser == "swiftshader")
-        rule = {16, true, true};
+        rule = {16, true, true, true};
     else if (rasteriser != "llvmpipe")
         return usage();
     const bool search = !args.empty() && (args[0] == "--find" || args[0] == "--live");

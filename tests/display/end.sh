@@ -7,7 +7,7 @@
 . "$(dirname "$0")/lib.sh"
 
 launcher=(env --default-signal=INT "${launcher[@]}")
-start_xserver
+start_server
 for signal in INT TERM; do
     start_demo
     window=$(demo_window)

@@ -14,7 +14,7 @@ expect_end() {
     echo "$1: ended with status $status: $(head -n 1 "$work/demo.err")"
 }
 
-start_xserver
+start_server
 start_demo
 window=$(demo_window)
 live_frames "$window"
@@ -23,8 +23,10 @@ expect_end "window destroyed" "X Error"
 
 start_demo
 live_frames "$(demo_window)"
-stop_xserver
-expect_end "X server ended" "X connection to .* broken\|X IO error\|fatal IO error"
+end_xserver
+# Xlib's report of the lost connection, or of the server's last replies to
+# it: XWayland, going, answers a request on the window with BadDrawable.
+expect_end "X server ended" "X connection to .* broken\|X IO error\|fatal IO error\|BadDrawable"
 
 DISPLAY= start_demo
 expect_end "no display" "freeglut.*display"

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Frames as llvmpipe draws them light exactly the pixels the projection of
+# Frames as the driver draws them light exactly the pixels the projection of
 # the cloud predicts, white on black. The frames come from replaying the
 # program's own trace (a replay's first frame comes out black, so frame 1 is
 # left to the call-stream test) and from the live window, twice.
@@ -7,11 +7,32 @@
 
 frames=(2 41 121 241 361 362) # 0.25, 10, 30, 60, 90 and 90.25 degrees
 
-start_xserver
+start_server
 trace_demo "${frames[-1]}" -geometry 640x480+0+0
 replay_frames "$work/demo.trace" "${frames[@]}" >"$work/frames.ppm" || fail "could not replay the trace"
-"$TOOLS/check_image" "${frames[@]}" <"$work/frames.ppm"
+"$TOOLS/check_image" "${raster[@]}" "${frames[@]}" <"$work/frames.ppm"
 
 # The live window, at whatever frames it shows when stopped twice.
 start_demo -geometry 640x480+0+0
 live_frames "$(demo_window)"
+
+# Under a compositor, what it shows is the window's own frame: its
+# screenshot (weston-screenshooter, which weston's --debug allows), cut at
+# the window's place on its output, equals the window's capture.
+if [ "$SERVER" = xwayland ]; then
+    window=$(demo_window)
+    read -r x y < <(xwininfo -id "$window" | awk '/Absolute upper-left X:/ {x = $4}
+        /Absolute upper-left Y:/ {y = $4} END {print x, y}')
+    "${seat[@]}" xdotool mousemove 1279 1023 # the pointer off the window
+    kill -STOP "$demo"
+    sleep 0.5 # the compositor's repaint of the last frame
+    import -window "$window" -depth 8 "ppm:$work/window.ppm"
+    (cd "$work" && timeout 60 weston-screenshooter) || fail "weston-screenshooter failed"
+    kill -CONT "$demo"
+    shot=$(ls "$work"/wayland-screenshot-*.png)
+    convert "$shot" -crop "640x480+$x+$y" +repage -depth 8 "ppm:$work/shown.ppm"
+    differ=$(compare -metric AE "$work/window.ppm" "$work/shown.ppm" null: 2>&1 || true)
+    [ "$differ" = 0 ] ||
+        fail "the compositor shows another picture"$'\n'"  Expected: the window's capture at +$x+$y"$'\n'"  Observed: $differ pixels differ"
+    echo "the compositor shows the window's frame at +$x+$y, pixel for pixel"
+fi

@@ -19,7 +19,7 @@ cases=(
 line=$(grep -n 'glRotatef(angle' "$root/src/Orvandel.cpp" | cut -d: -f1)
 [ -n "$line" ] || fail "no glRotatef(angle, ...) in src/Orvandel.cpp to stop at"
 
-start_xserver
+start_server
 ORVANDEL=$DEBUGINFO
 for entry in "${cases[@]}"; do
     read -r angle what <<<"$entry"

@@ -1,15 +1,22 @@
-# Shared by the display tests: each runs the real program on its own Xvfb
-# with Mesa's llvmpipe and ends only the processes it started. Sourced, with
-# ORVANDEL and TOOLS (the folder of check_calls and check_image) set.
+# Shared by the display tests: each runs the real program on its own X
+# server (Xvfb, or where SERVER says xwayland, XWayland under a weston of its
+# own) with the GL driver that DRIVER names (llvmpipe unless it says
+# otherwise) and ends only the processes it started. Sourced, with ORVANDEL
+# and TOOLS (the folder of check_calls, check_image and gl_renderer) set.
 set -euo pipefail
 . "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib.sh"
 
 : "${ORVANDEL:?path of the orvandel program}"
-TOOLS=${TOOLS:-} # the folder of check_calls and check_image, for the tests that use them
-use_llvmpipe
+TOOLS=${TOOLS:-} # the folder of the observing tools, for the tests that use them
+DRIVER=${DRIVER:-llvmpipe}
+SERVER=${SERVER:-xvfb}
+[ "$DRIVER" != virgl ] || in_private_tmp "$0" "$@"
 title="C++ & OpenGL Demo"
 work=$(mktemp -d)
 started=()
+seat=() # the command prefix that sends input where the program's server takes it
+# How the driver turns a point into a pixel, for check_image.
+raster=(--raster "$DRIVER")
 
 cleanup() {
     local pid
@@ -17,7 +24,10 @@ cleanup() {
         kill -CONT "$pid" 2>/dev/null || true
         kill -KILL "$pid" 2>/dev/null || true
     done
+    [ -z "${WESTON_PID:-}" ] || { kill -KILL "$WESTON_PID" 2>/dev/null || true; }
+    [ -z "${XWAYLAND_PID:-}" ] || { kill -KILL "$XWAYLAND_PID" 2>/dev/null || true; }
     stop_xserver
+    stop_virgl
     if [ -n "${KEEP_WORK:-}" ]; then # for a look at the captures after a failure
         echo "kept $work" >&2
     else
@@ -25,10 +35,76 @@ cleanup() {
     fi
 }
 trap cleanup EXIT
+use_driver "$DRIVER" "$work" || exit 1
 
 fail() {
     echo "FAIL: $*" >&2
     exit 1
+}
+
+# start_server: starts the test's own X server and checks that the driver
+# asked for is the one that draws there.
+start_server() {
+    case $SERVER in
+    xvfb | xwayland) ;;
+    *) fail "no X server \"$SERVER\": xvfb or xwayland" ;;
+    esac
+    start_xserver
+    [ "$SERVER" = xvfb ] || start_weston
+    local renderer
+    renderer=$(timeout 60 "$TOOLS/gl_renderer" 2>&1) ||
+        fail "no GL context for $DRIVER: $renderer"
+    [[ $renderer == "$DRIVER"* ]] ||
+        fail "another driver draws"$'\n'"  Expected: the renderer string of $DRIVER"$'\n'"  Observed: $renderer"
+    echo "GL renderer: $renderer on $SERVER"
+}
+
+# start_weston: weston on the Xvfb that start_xserver started, as a Wayland
+# desktop's compositor: its x11 backend shows its output in a window there
+# and takes its seat's pointer and keyboard from there (seat, the command
+# prefix that sends input to that display), its window manager frames the X
+# windows, and its XWayland becomes DISPLAY, started by its first client.
+# --idle-time=0: weston would stop repainting after 5 minutes idle. No panel
+# and no on-screen keyboard: with them, now and then a client of weston's
+# own was cut off for a protocol error under input, and XWayland with it.
+start_weston() {
+    require weston weston
+    require Xwayland xwayland
+    seat=(env DISPLAY="$DISPLAY")
+    printf '[shell]\npanel-position=none\n[input-method]\npath=\n' >"$work/weston.ini"
+    weston --config="$work/weston.ini" --backend=x11-backend.so --use-pixman \
+        --width=1280 --height=1024 --xwayland --socket=wayland-orvandel --idle-time=0 --debug --log="$work/weston.log" \
+        >"$work/weston.out" 2>&1 &
+    WESTON_PID=$!
+    local tries number=
+    for ((tries = 0; tries < 300; tries++)); do
+        number=$(sed -n 's/.*xserver listening on display \(:[0-9]*\).*/\1/p' "$work/weston.log" 2>/dev/null) || true
+        [ -z "$number" ] && kill -0 "$WESTON_PID" 2>/dev/null || break
+        sleep 0.1
+    done
+    [ -n "$number" ] || fail "weston did not start XWayland's display: $(cat "$work/weston.log" "$work/weston.out")"
+    # Clients try the abstract socket first: the display is ours only if
+    # weston holds it (a server in another root may have the same number).
+    holds_socket "$WESTON_PID" "@/tmp/.X11-unix/X${number#:}" ||
+        fail "weston does not hold the socket of display $number"
+    export DISPLAY=$number WAYLAND_DISPLAY=wayland-orvandel
+    for ((tries = 0; tries < 300; tries++)); do
+        xdpyinfo >/dev/null 2>&1 && break
+        sleep 0.1
+    done
+    XWAYLAND_PID=$(pgrep -x -P "$WESTON_PID" Xwayland) ||
+        fail "no XWayland under weston: $(cat "$work/weston.log")"
+}
+
+# end_xserver: ends the X server that the program draws on; under weston,
+# as a desktop session ends: weston, and its XWayland with it (XWayland
+# 22.1.9 does not end on a SIGTERM of its own while a client draws).
+end_xserver() {
+    if [ "$SERVER" = xvfb ]; then
+        stop_xserver
+    else
+        kill "$WESTON_PID"
+    fi
 }
 
 # What the program runs under: nothing, wine for the Windows build, or the
@@ -134,7 +210,7 @@ live_frames() {
         cmp -s "$work/live-1.ppm" "$work/live-2.ppm" || break
     done
     cat "$work/live-1.ppm" "$work/live-2.ppm" |
-        "$TOOLS/check_image" "$@" --live 1000000 >"$work/live.out" 2>&1 ||
+        "$TOOLS/check_image" "${raster[@]}" "$@" --live 1000000 >"$work/live.out" 2>&1 ||
         fail "the program is not drawing frames of the cloud: $(cat "$work/live.out")"
     cat "$work/live.out"
 }
@@ -149,14 +225,20 @@ trace_demo() {
 }
 
 # pointer_motions WINDOW COUNT: moves the pointer over the window COUNT times
-# (a multiple of 5,000), to and fro.
+# (a multiple of 5,000), to and fro; under weston through its seat, on the
+# Xvfb that shows its output (at the Xvfb's origin, one pixel a pixel).
 pointer_motions() {
-    local batch i moves
+    local batch i moves x=0 y=0 window=(--window "$1")
+    if [ "$SERVER" != xvfb ]; then
+        read -r x y < <(xwininfo -id "$1" | awk '/Absolute upper-left X:/ {x = $4}
+            /Absolute upper-left Y:/ {y = $4} END {print x, y}')
+        window=()
+    fi
     for ((batch = 0; batch < $2 / 5000; batch++)); do
         moves=()
         for ((i = 0; i < 5000; i++)); do
-            moves+=(mousemove --window "$1" $((100 + i % 400)) $((100 + i % 2 * 50)))
+            moves+=(mousemove "${window[@]}" $((x + 100 + i % 400)) $((y + 100 + i % 2 * 50)))
         done
-        xdotool "${moves[@]}"
+        "${seat[@]}" xdotool "${moves[@]}"
     done
 }

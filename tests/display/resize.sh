@@ -4,7 +4,7 @@
 # size and place there, turning.
 . "$(dirname "$0")/lib.sh"
 
-start_xserver
+start_server
 start_demo -geometry 640x480+0+0
 window=$(demo_window)
 xdotool windowsize "$window" 800 600

@@ -5,7 +5,7 @@
 # shell reports 130 or 143, never a status of its own.
 . "$(dirname "$0")/lib.sh"
 
-start_xserver
+start_server
 for signal in INT TERM; do
     python3 "$(dirname "$0")/terminal.py" "$signal" 2 "$title" "$ORVANDEL" ||
         fail "on a terminal, ended by SIG$signal"

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# One top-level window titled "C++ & OpenGL Demo", 640 x 480, whose visual
+# One window titled "C++ & OpenGL Demo", 640 x 480, the program's only one
+# (top-level, or in a window manager's frame), whose visual
 # is true-colour RGBA, double-buffered and has a depth buffer; the program
 # keeps running and drawing and prints nothing, with or without arguments
 # that are not GLUT's own.
@@ -11,7 +12,12 @@ check_visual() {
     id=$(xwininfo -id "$1" | sed -n 's/^ *Visual: 0x0*\([0-9a-f]*\)$/\1/p')
     [ -n "$id" ] || fail "xwininfo shows no visual for window $1"
     # The visual's entry in glxinfo's list of GLX visuals, up to the next one.
-    glxinfo -v >"$work/glxinfo.txt" || fail "glxinfo failed"
+    # The X server's visuals are the same whoever draws; glxinfo itself
+    # cannot run on virgl (its X_GetImage gets BadMatch), so there llvmpipe
+    # reads them.
+    local reader=()
+    [ "$DRIVER" != virgl ] || reader=(env GALLIUM_DRIVER=llvmpipe)
+    "${reader[@]}" glxinfo -v >"$work/glxinfo.txt" || fail "glxinfo failed"
     config=$(awk -v id="$id" '
         /^[0-9]+ GLXFBConfigs/ { exit }
         /^Visual ID:/ { on = ($3 == id) }
@@ -24,15 +30,22 @@ check_visual() {
     echo "visual 0x$id: $(grep -o 'class=[A-Za-z]*\|renderType=[a-z]*\|doubleBuffer=[0-9]*\|depthSize=[0-9]*' <<<"$config" | tr '\n' ' ')"
 }
 
-start_xserver
+start_server
 check_window() {
     local window titled
     start_demo "$@"
     window=$(wait_window "$title") || fail "no window titled \"$title\" with arguments: $*"
-    titled=$(xwininfo -root -children | grep -c '"C++ & OpenGL Demo"' || true)
-    [ "$titled" -eq 1 ] || fail "$titled top-level windows titled \"$title\""
-    [ "$(xwininfo -root -children | grep -c '^ *0x[0-9a-f]* ')" -eq 1 ] ||
-        fail "more than one top-level window: $(xwininfo -root -children)"
+    # The program's own windows, wherever a window manager puts them: those
+    # whose ids the server gave its connection, which share the id's bits
+    # above the 21 that a client chooses (X.Org's resource id mask).
+    xwininfo -root -tree >"$work/tree.txt"
+    titled=$(grep -c '"C++ & OpenGL Demo"' "$work/tree.txt" || true)
+    [ "$titled" -eq 1 ] || fail "$titled windows titled \"$title\""
+    local id rest owned=()
+    while read -r id rest; do
+        [[ $id =~ ^0x[0-9a-f]+$ ]] && ((id >> 21 == window >> 21)) && owned+=("$id $rest")
+    done <"$work/tree.txt"
+    [ ${#owned[@]} -eq 1 ] || fail "${#owned[@]} windows of the program: ${owned[*]}"
     xprop -id "$window" WM_NAME | grep -qx "WM_NAME(STRING) = \"$title\"" ||
         fail "title: $(xprop -id "$window" WM_NAME)"
     local size
