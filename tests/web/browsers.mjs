@@ -7,7 +7,8 @@
 //
 // Each engine's start({ webgl }) resolves to a session: { version, open(url,
 // { ratio }), close() }, and open to a page: { evaluate(fn, ...args),
-// screenshot(), press(key), heard(), close() }, with the same meaning in all.
+// screenshot(), press(key), front(), heard(), close() }, with the same
+// meaning in all; front() shows the page where another hid it.
 import { spawn } from 'node:child_process';
 import { existsSync, readdirSync } from 'node:fs';
 import { createServer } from 'node:net';
@@ -57,6 +58,7 @@ async function puppeteerPage(browser, url, ratio) {
         evaluate: (fn, ...args) => { alive(); return page.evaluate(fn, ...args); },
         screenshot: () => { alive(); return page.screenshot({ type: 'png' }); },
         press: (key) => page.keyboard.press(key),
+        front: () => page.bringToFront(),
         heard: async () => [...heard, ...(ended === null ? await page.evaluate(collected) : [])],
         close: () => page.close(),
     };
@@ -136,6 +138,7 @@ async function webkitPage(binary, webgl, url, ratio) {
         },
         screenshot: async () => Buffer.from(await session.takeScreenshot(), 'base64'),
         press: (key) => session.actions().keyDown(key).keyUp(key).perform(),
+        front: async () => {}, // each page is a window of its own
         heard: () => session.executeScript(`return (${collected})();`),
         async close() {
             await session.quit().catch(() => {});
@@ -199,7 +202,7 @@ export const browsers = {
             open: (url, { ratio = 1 } = {}) => webkitPage(binary, webgl, url, ratio),
             close: async () => {},
         }),
-        ratios: [1, 2],
+        ratios: [1], // 2 (GDK_SCALE=2) shows the canvas smoothed, pixelated or not
         raster: 'llvmpipe-webgl',
         wrong: 'llvmpipe',
     },

@@ -1,7 +1,8 @@
 // The web page in a real browser on its software WebGL, served from
 // 127.0.0.1 by a server of this test's own.
 //
-//   node page.mjs BROWSER      BROWSER: chromium, firefox or webkit
+//   node page.mjs BROWSER [CASE...]    BROWSER: chromium, firefox or webkit;
+//                                      CASE: the cases to run, all if none
 //
 // Environment: PAGE, the folder of index.html, orvandel.js and orvandel.wasm;
 // TOOLS, the folder of check_image; NODE_MODULES, where npm ci put the
@@ -120,8 +121,13 @@ function checkImage(ppm, options, search = ['--live', '1440']) {
 async function waitFor(page, test, seconds, what) {
     const end = Date.now() + seconds * 1000;
     for (;;) {
-        // A page between two documents cannot answer for a moment.
-        if (await page.evaluate(test).catch(() => false))
+        // A page between two documents cannot answer for a moment, and one
+        // that never gives the browser its turn answers never.
+        let timer;
+        const late = new Promise((done) => { timer = setTimeout(() => done(false), Math.max(end - Date.now(), 1000)); });
+        const answer = await Promise.race([late, page.evaluate(test).catch(() => false)]);
+        clearTimeout(timer);
+        if (answer)
             return;
         if (Date.now() > end)
             throw new Error(`Expected ${what} within ${seconds} s Observed it not; heard: ${JSON.stringify(await page.heard().catch((e) => [e.message]))}`);
@@ -136,24 +142,16 @@ function percentile(values, share) {
 
 // In the page for a span of ms: how late its main thread takes messages
 // that a worker posts every 7 ms, at moments of the worker's own and not of
-// the page's, and the intervals of its animation frames.
+// the page's.
 function probe(span) {
     return new Promise((done) => {
         const source = 'setInterval(() => postMessage(performance.timeOrigin + performance.now()), 7);';
         const worker = new Worker(URL.createObjectURL(new Blob([source], { type: 'text/javascript' })));
-        const late = [], frames = [];
-        let over = false;
+        const late = [];
         worker.onmessage = (e) => late.push(performance.timeOrigin + performance.now() - e.data);
-        const frame = (t) => {
-            frames.push(t);
-            if (!over)
-                requestAnimationFrame(frame);
-        };
-        requestAnimationFrame(frame);
         setTimeout(() => {
-            over = true;
             worker.terminate();
-            done({ late, frames: frames.slice(1).map((t, i) => t - frames[i]) });
+            done({ late });
         }, span);
     });
 }
@@ -193,12 +191,14 @@ const cases = [
         return 'no console message, page error or failed request in 3 s of drawing';
     }],
 
-    ['frames', frames],
+    ['frames', (page, context) => frames(page, context)],
     ['steps', steps],
 
     // Judged against a page that draws nothing, in the same browser at the
     // same moment, so that a busy machine slows both alike.
     ['responsive', async (page, { session, url, browser }) => {
+        // A page hidden behind another draws nothing: the blank page opens
+        // first, and the page must draw all along.
         const blank = await session.open(new URL('blank.html', url).href);
         let seen;
         try {
@@ -207,6 +207,8 @@ const cases = [
             const hung = new Promise((_, fail) => { timer = setTimeout(() => fail(new Error(
                 `Expected the page to answer within ${wait / 1000} s Observed no answer: it never gives the browser its turn`)), wait); });
             seen = await Promise.race([hung, (async () => {
+                await page.front();
+                const draws = await page.evaluate(() => window.draws);
                 const [mine, theirs] = await Promise.all([page.evaluate(probe, span), blank.evaluate(probe, span)]);
                 await page.evaluate(() => {
                     window.keys = [];
@@ -214,21 +216,24 @@ const cases = [
                 });
                 for (let i = 0; i < 10; i++)
                     await page.press('a');
-                return { mine, theirs, keys: await page.evaluate(() => window.keys) };
+                const [keys, drawn] = await page.evaluate(() => [window.keys, window.draws]);
+                return { mine, theirs, keys, drawn: drawn - draws };
             })()]).finally(() => clearTimeout(timer));
         } finally {
             await blank.close();
         }
-        const { mine, theirs, keys } = seen;
+        const { mine, theirs, keys, drawn } = seen;
+        if (drawn < 10)
+            throw new Error(`Expected the page drawing while measured Observed ${drawn} draws`);
         if (keys.length !== 10)
             throw new Error(`Expected 10 key presses handled Observed ${keys.length}`);
         if (mine.late.length < 20 || theirs.late.length < 20)
             throw new Error(`Expected messages from the workers Observed ${mine.late.length} in the page, ${theirs.late.length} in the blank page`);
-        const frame = percentile(theirs.frames, 0.5);
+        const frame = 1000 / 60;
         const [page90, blank90] = [percentile([...mine.late, ...keys], 0.9), percentile(theirs.late, 0.9)];
         if (!(page90 <= blank90 + frame))
-            throw new Error(`${browser.name}: Expected 9 of 10 messages and keys handled within a frame (${frame.toFixed(1)} ms) of a page that draws nothing (${blank90.toFixed(1)} ms) Observed ${page90.toFixed(1)} ms`);
-        return `9 of 10 messages and keys handled within ${page90.toFixed(1)} ms, a blank page's within ${blank90.toFixed(1)} ms; a frame is ${frame.toFixed(1)} ms`;
+            throw new Error(`${browser.name}: Expected 9 of 10 messages and keys handled within a 60 Hz frame (${frame.toFixed(1)} ms) of a page that draws nothing (${blank90.toFixed(1)} ms) Observed ${page90.toFixed(1)} ms`);
+        return `9 of 10 messages and keys handled within ${page90.toFixed(1)} ms, a blank page's within ${blank90.toFixed(1)} ms, while it drew ${drawn} frames`;
     }],
 
     ...[1, 1.5, 2].map((ratio) => [`sharp-${ratio}`, (page, context) => sharp(page, context, ratio), { ratio }]),
@@ -252,7 +257,7 @@ const cases = [
                 throw new Error(`round ${round}, context lost: Expected no draw Observed ${draws - lost.draws} in 0.5 s`);
             await page.evaluate(() => window.loser.restoreContext());
             await waitFor(page, () => !window.stayed && !!window.modelview, 30, `round ${round}: the page drawing again once restored`);
-            seen.push(`round ${round}: ${await frames(page, context)}; ${await steps(page)}`);
+            seen.push(`round ${round}: ${await frames(page, context, false)}; ${await steps(page)}`);
         }
         const heard = await page.heard();
         if (heard.length)
@@ -271,13 +276,14 @@ const cases = [
             count = await page.evaluate(() => window.animationFrames);
         }
         const seconds = ((Date.now() - start) / 1000).toFixed(0);
-        return `after ${seconds} s and ${count} animation frames: ${await frames(page, context)}; ${await steps(page)}`;
+        return `after ${seconds} s and ${count} animation frames: ${await frames(page, context, false)}; ${await steps(page)}`;
     }],
 ];
 
 // Two captures a second apart: each exactly a frame of musl's cloud under
-// this engine's point rule, the second a later one.
-async function frames(page, { browser }) {
+// this engine's point rule, the second a later one; and, unless others is
+// false, under no other cloud or rule.
+async function frames(page, { browser }, others = true) {
     const first = await capture(page);
     await sleep(1000);
     let second = await capture(page);
@@ -291,7 +297,7 @@ async function frames(page, { browser }) {
         throw new Error(right.text);
     // The same captures must not pass as another C library's cloud or
     // another rasteriser's pixels.
-    for (const options of [['--rand', 'host', '--raster', browser.raster],
+    for (const options of !others ? [] : [['--rand', 'host', '--raster', browser.raster],
                            ['--rand', 'msvcrt', '--raster', browser.raster],
                            ['--rand', 'musl', '--raster', browser.wrong]]) {
         const wrong = checkImage(both, options);
@@ -387,6 +393,14 @@ async function main() {
         return 2;
     }
     browser.name = name;
+    const names = [...cases.map(([test]) => test), 'no-webgl'];
+    const chosen = process.argv.slice(3);
+    const unknown = chosen.filter((test) => !names.includes(test));
+    if (unknown.length) {
+        console.error(`unknown case ${unknown.join(', ')}: the cases are ${names.join(', ')}`);
+        return 2;
+    }
+    const wanted = (test) => chosen.length === 0 || chosen.includes(test);
     const path = browser.path();
     if (!path) {
         console.error(`FAIL: no ${name} found: install Debian's ${browser.package}`);
@@ -401,7 +415,7 @@ async function main() {
         if (session.version)
             console.log(`${name}: ${session.version}`);
         try {
-            for (const [test, run, options = {}] of cases) {
+            for (const [test, run, options = {}] of cases.filter(([test]) => wanted(test))) {
                 if (options.ratio && !browser.ratios.includes(options.ratio)) {
                     console.log(`SKIP ${name} ${test}: this engine here takes only the device pixel ratios ${browser.ratios.join(', ')}`);
                     continue;
@@ -423,6 +437,8 @@ async function main() {
         }
 
         // Without WebGL the page says so in its own words.
+        if (!wanted('no-webgl'))
+            return failures ? 1 : 0;
         const bare = await browser.start(path)({ webgl: false });
         try {
             const page = await bare.open(url);

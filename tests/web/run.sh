@@ -6,4 +6,4 @@ set -euo pipefail
 use_llvmpipe
 trap stop_xserver EXIT
 start_xserver
-node "$(dirname "$0")/page.mjs" "$1"
+node "$(dirname "$0")/page.mjs" "$@"
