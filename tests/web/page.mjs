@@ -191,7 +191,27 @@ const cases = [
         return 'no console message, page error or failed request in 3 s of drawing';
     }],
 
-    ['frames', (page, context) => frames(page, context)],
+    // Then the long watch, on the same page: at least 30 s and 1,500
+    // animation frames from its start.
+    ['frames', async (page, context) => {
+        const start = Date.now();
+        const first = await frames(page, context);
+        let count = 0;
+        while (Date.now() - start < 30000 || count < 1500) {
+            if (Date.now() - start > 180000)
+                throw new Error(`Expected 1500 animation frames within 180 s Observed ${count}`);
+            await sleep(1000);
+            count = await page.evaluate(() => window.animationFrames);
+        }
+        const seconds = ((Date.now() - start) / 1000).toFixed(0);
+        let last;
+        try {
+            last = `${await frames(page, context, false)}; ${await steps(page)}`;
+        } catch (error) {
+            throw new Error(`after ${seconds} s and ${count} animation frames: ${error.message}`);
+        }
+        return `${first}; after ${seconds} s and ${count} animation frames, ${last}`;
+    }],
     ['steps', steps],
 
     // Judged against a page that draws nothing, in the same browser at the
@@ -263,20 +283,6 @@ const cases = [
         if (heard.length)
             throw new Error(`Expected silence through the losses Observed:\n  ${heard.join('\n  ')}`);
         return `the text while lost, then ${seen.join('; ')}; silent`;
-    }],
-
-    // At least 30 s and 1,500 animation frames of one page.
-    ['watch', async (page, context) => {
-        const start = Date.now();
-        let count = 0;
-        while (Date.now() - start < 30000 || count < 1500) {
-            if (Date.now() - start > 180000)
-                throw new Error(`Expected 1500 animation frames within 180 s Observed ${count}`);
-            await sleep(1000);
-            count = await page.evaluate(() => window.animationFrames);
-        }
-        const seconds = ((Date.now() - start) / 1000).toFixed(0);
-        return `after ${seconds} s and ${count} animation frames: ${await frames(page, context, false)}; ${await steps(page)}`;
     }],
 ];
 
@@ -421,13 +427,16 @@ async function main() {
                     continue;
                 }
                 let page = null;
+                const start = Date.now();
+                const took = () => `(${((Date.now() - start) / 1000).toFixed(1)} s)`;
                 try {
                     page = await open(session, url, options);
                     if (page.version && !session.version)
                         console.log(`${name}: ${(session.version = page.version)}`);
-                    console.log(`PASS ${name} ${test}: ${await run(page, { browser, session, url })}`);
+                    const saw = await run(page, { browser, session, url });
+                    console.log(`PASS ${name} ${test} ${took()}: ${saw}`);
                 } catch (error) {
-                    console.log(`FAIL ${name} ${test}: ${error.message}`);
+                    console.log(`FAIL ${name} ${test} ${took()}: ${error.message}`);
                     failures++;
                 }
                 await page?.close().catch(() => {});
