@@ -87,27 +87,40 @@ function freePort() {
 // A page of WebKit: a WebKitWebDriver and its MiniBrowser of its own, so
 // that two pages can run at once. WebKitGTK takes its device pixel ratio
 // from GDK_SCALE, a whole number.
-async function webkitPage(binary, webgl, url, ratio) {
+async function webkitDriver(ratio) {
     const port = await freePort();
-    const driverPath = process.env.WEBKIT_DRIVER || 'WebKitWebDriver';
-    const driver = spawn(driverPath, [`--port=${port}`], {
+    const path = process.env.WEBKIT_DRIVER || 'WebKitWebDriver';
+    const driver = spawn(path, [`--port=${port}`], {
         stdio: ['ignore', 'ignore', 'pipe'],
         env: { ...process.env, GDK_SCALE: String(ratio) },
     });
     let said = '';
     driver.stderr.on('data', (d) => { said += d; });
-    const exited = new Promise((done) => driver.once('close', (status) => done(status)));
     driver.once('error', (e) => { said += e.message; });
+    const exited = new Promise((done) => driver.once('close', (status) => done(status)));
+    const ended = () => driver.exitCode !== null || driver.signalCode !== null;
+    for (let tries = 0; ; tries++) {
+        const up = await fetch(`http://127.0.0.1:${port}/status`).then((r) => r.ok, () => false);
+        // Another program may have taken the port first: then the answer
+        // is not from this driver, which has ended.
+        if (up && !ended())
+            return { driver, port, exited };
+        if (tries === 100 || ended()) {
+            driver.kill();
+            await exited;
+            throw new Error(`Expected ${path} answering on port ${port} Observed ${ended() ? `it ended (status ${driver.exitCode})` : 'no answer in 10 s'} ${said.trim()}`);
+        }
+        await sleep(100);
+    }
+}
+
+async function webkitPage(binary, webgl, url, ratio) {
+    let started;
+    for (let attempt = 1; !started; attempt++)
+        started = await webkitDriver(ratio).catch((error) => { if (attempt === 3) throw error; });
+    const { driver, port, exited } = started;
     let session;
     try {
-        for (let tries = 0; ; tries++) {
-            const up = await fetch(`http://127.0.0.1:${port}/status`).then((r) => r.ok, () => false);
-            if (up)
-                break;
-            if (tries === 100 || driver.exitCode !== null || driver.signalCode !== null)
-                throw new Error(`Expected ${driverPath} answering on port ${port} Observed ${driver.exitCode !== null ? `it ended (status ${driver.exitCode})` : 'no answer in 10 s'} ${said.trim()}`);
-            await sleep(100);
-        }
         const capabilities = new selenium.Capabilities({
             browserName: 'MiniBrowser',
             'webkitgtk:browserOptions': { binary, args: ['--automation', `--enable-webgl=${webgl}`] },

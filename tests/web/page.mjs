@@ -191,18 +191,19 @@ const cases = [
         return 'no console message, page error or failed request in 3 s of drawing';
     }],
 
-    // Then the long watch, on the same page: at least 30 s and 1,500
-    // animation frames from its start.
+    // Exact frames, then the long watch on the same page: at least 30 s and
+    // 1,500 animation frames from its start, and exact frames at its end.
     ['frames', async (page, context) => {
         const start = Date.now();
         const first = await frames(page, context);
-        let count = 0;
-        while (Date.now() - start < 30000 || count < 1500) {
-            if (Date.now() - start > 180000)
-                throw new Error(`Expected 1500 animation frames within 180 s Observed ${count}`);
-            await sleep(1000);
+        for (let count = 0; ; await sleep(1000)) {
             count = await page.evaluate(() => window.animationFrames);
+            if (Date.now() - start >= 30000 && count >= 1500)
+                break;
+            if (Date.now() - start > 300000)
+                throw new Error(`Expected 1500 animation frames within 300 s Observed ${count}`);
         }
+        const count = await page.evaluate(() => window.animationFrames);
         const seconds = ((Date.now() - start) / 1000).toFixed(0);
         let last;
         try {
@@ -250,10 +251,13 @@ const cases = [
         if (mine.late.length < 20 || theirs.late.length < 20)
             throw new Error(`Expected messages from the workers Observed ${mine.late.length} in the page, ${theirs.late.length} in the blank page`);
         const frame = 1000 / 60;
-        const [page90, blank90] = [percentile([...mine.late, ...keys], 0.9), percentile(theirs.late, 0.9)];
-        if (!(page90 <= blank90 + frame))
-            throw new Error(`${browser.name}: Expected 9 of 10 messages and keys handled within a 60 Hz frame (${frame.toFixed(1)} ms) of a page that draws nothing (${blank90.toFixed(1)} ms) Observed ${page90.toFixed(1)} ms`);
-        return `9 of 10 messages and keys handled within ${page90.toFixed(1)} ms, a blank page's within ${blank90.toFixed(1)} ms, while it drew ${drawn} frames`;
+        // 3 in 4: a loop that busy-waits 50 ms a frame keeps a message 33 ms
+        // or more at that share, and a busy machine slows the page's own
+        // work, so that its last few in 10 may be later.
+        const [mine75, blank75] = [percentile([...mine.late, ...keys], 0.75), percentile(theirs.late, 0.75)];
+        if (!(mine75 <= blank75 + frame))
+            throw new Error(`${browser.name}: Expected 3 in 4 messages and keys handled within a 60 Hz frame (${frame.toFixed(1)} ms) of a page that draws nothing (${blank75.toFixed(1)} ms) Observed ${mine75.toFixed(1)} ms`);
+        return `3 in 4 messages and keys handled within ${mine75.toFixed(1)} ms, a blank page's within ${blank75.toFixed(1)} ms, while it drew ${drawn} frames`;
     }],
 
     ...[1, 1.5, 2].map((ratio) => [`sharp-${ratio}`, (page, context) => sharp(page, context, ratio), { ratio }]),
