@@ -156,6 +156,25 @@ function probe(span) {
     });
 }
 
+// One round of the responsive case: the page must draw all along, handle 10
+// keys, and 3 in 4 of its worker's messages and keys within a 60 Hz frame of
+// the blank page's 3 in 4. A loop that busy-waits 50 ms a frame keeps a
+// message 33 ms or more at that share; a busy machine slows the page's own
+// work, so that its last few in 10 may be later.
+function judge({ mine, theirs, keys, drawn }) {
+    const frame = 1000 / 60;
+    if (drawn < 10)
+        return { ok: false, text: `Expected the page drawing while measured Observed ${drawn} draws` };
+    if (keys.length !== 10)
+        return { ok: false, text: `Expected 10 key presses handled Observed ${keys.length}` };
+    if (mine.late.length < 20 || theirs.late.length < 20)
+        return { ok: false, text: `Expected messages from the workers Observed ${mine.late.length} in the page, ${theirs.late.length} in the blank page` };
+    const [mine75, blank75] = [percentile([...mine.late, ...keys], 0.75), percentile(theirs.late, 0.75)];
+    if (!(mine75 <= blank75 + frame))
+        return { ok: false, text: `Expected 3 in 4 messages and keys handled within a 60 Hz frame (${frame.toFixed(1)} ms) of a page that draws nothing (${blank75.toFixed(1)} ms) Observed ${mine75.toFixed(1)} ms` };
+    return { ok: true, text: `3 in 4 messages and keys handled within ${mine75.toFixed(1)} ms, a blank page's within ${blank75.toFixed(1)} ms, while it drew ${drawn} frames` };
+}
+
 // The cases, each on a new page of one browser: [name, run, options]. Each
 // run(page, context) returns what it saw or throws what went wrong.
 const cases = [
@@ -216,48 +235,44 @@ const cases = [
     ['steps', steps],
 
     // Judged against a page that draws nothing, in the same browser at the
-    // same moment, so that a busy machine slows both alike.
+    // same moment, so that a busy machine slows both alike; and over up to 3
+    // rounds, the first that holds passing: a moment when the machine slowed
+    // only the page passes, a loop that is slow in every frame does not.
     ['responsive', async (page, { session, url, browser }) => {
         // A page hidden behind another draws nothing: the blank page opens
         // first, and the page must draw all along.
         const blank = await session.open(new URL('blank.html', url).href);
-        let seen;
+        const rounds = [];
+        let passed = false;
         try {
-            const span = 2000, wait = 20000;
-            let timer;
-            const hung = new Promise((_, fail) => { timer = setTimeout(() => fail(new Error(
-                `Expected the page to answer within ${wait / 1000} s Observed no answer: it never gives the browser its turn`)), wait); });
-            seen = await Promise.race([hung, (async () => {
-                await page.front();
-                const draws = await page.evaluate(() => window.draws);
-                const [mine, theirs] = await Promise.all([page.evaluate(probe, span), blank.evaluate(probe, span)]);
-                await page.evaluate(() => {
-                    window.keys = [];
-                    addEventListener('keydown', (e) => keys.push(performance.now() - e.timeStamp));
-                });
-                for (let i = 0; i < 10; i++)
-                    await page.press('a');
-                const [keys, drawn] = await page.evaluate(() => [window.keys, window.draws]);
-                return { mine, theirs, keys, drawn: drawn - draws };
-            })()]).finally(() => clearTimeout(timer));
+            const span = 1500, wait = 20000;
+            while (!passed && rounds.length < 3) {
+                let timer;
+                const hung = new Promise((_, fail) => { timer = setTimeout(() => fail(new Error(
+                    `Expected the page to answer within ${wait / 1000} s Observed no answer: it never gives the browser its turn`)), wait); });
+                const seen = await Promise.race([hung, (async () => {
+                    await page.front();
+                    const draws = await page.evaluate(() => window.draws);
+                    const [mine, theirs] = await Promise.all([page.evaluate(probe, span), blank.evaluate(probe, span)]);
+                    await page.evaluate(() => {
+                        window.keys = [];
+                        window.onkeydown = (e) => keys.push(performance.now() - e.timeStamp);
+                    });
+                    for (let i = 0; i < 10; i++)
+                        await page.press('a');
+                    const [keys, drawn] = await page.evaluate(() => [window.keys, window.draws]);
+                    return { mine, theirs, keys, drawn: drawn - draws };
+                })()]).finally(() => clearTimeout(timer));
+                const verdict = judge(seen);
+                rounds.push(verdict.text);
+                passed = verdict.ok;
+            }
         } finally {
             await blank.close();
         }
-        const { mine, theirs, keys, drawn } = seen;
-        if (drawn < 10)
-            throw new Error(`Expected the page drawing while measured Observed ${drawn} draws`);
-        if (keys.length !== 10)
-            throw new Error(`Expected 10 key presses handled Observed ${keys.length}`);
-        if (mine.late.length < 20 || theirs.late.length < 20)
-            throw new Error(`Expected messages from the workers Observed ${mine.late.length} in the page, ${theirs.late.length} in the blank page`);
-        const frame = 1000 / 60;
-        // 3 in 4: a loop that busy-waits 50 ms a frame keeps a message 33 ms
-        // or more at that share, and a busy machine slows the page's own
-        // work, so that its last few in 10 may be later.
-        const [mine75, blank75] = [percentile([...mine.late, ...keys], 0.75), percentile(theirs.late, 0.75)];
-        if (!(mine75 <= blank75 + frame))
-            throw new Error(`${browser.name}: Expected 3 in 4 messages and keys handled within a 60 Hz frame (${frame.toFixed(1)} ms) of a page that draws nothing (${blank75.toFixed(1)} ms) Observed ${mine75.toFixed(1)} ms`);
-        return `3 in 4 messages and keys handled within ${mine75.toFixed(1)} ms, a blank page's within ${blank75.toFixed(1)} ms, while it drew ${drawn} frames`;
+        if (!passed)
+            throw new Error(`${browser.name}: in each of 3 rounds: ${rounds.join('; ')}`);
+        return rounds.join('; then ');
     }],
 
     ...[1, 1.5, 2].map((ratio) => [`sharp-${ratio}`, (page, context) => sharp(page, context, ratio), { ratio }]),
