@@ -102,7 +102,7 @@ const toPpm = ({ width, height, rgb }) => Buffer.concat([Buffer.from(`P6\n${widt
 async function capture(page, ratio = 1) {
     const seen = await page.evaluate(() => {
         const canvas = document.querySelector('canvas');
-        return { drawing: !!canvas && !canvas.hidden, text: document.body.innerText.trim() };
+        return { drawing: !!canvas && getComputedStyle(canvas).display !== 'none', text: document.body.innerText.trim() };
     });
     if (!seen.drawing)
         throw new Error(`Expected the program drawing on its canvas Observed the program ended: the page says ${JSON.stringify(seen.text)}`);
