@@ -10,12 +10,11 @@
 // Firefox needs an X display (DISPLAY) for WebGL, even headless, and WebKit's
 // MiniBrowser one for its window.
 import { execFileSync, spawnSync } from 'node:child_process';
-import { copyFileSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { readFileSync } from 'node:fs';
+import { createServer } from 'node:http';
 import { join } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { browsers } from './browsers.mjs';
-import { serve } from '../../web/serve.mjs';
 
 const title = 'C++ & OpenGL Demo';
 
@@ -57,20 +56,32 @@ function watch() {
     };
 }
 
-// The page's files in a folder of their own, with watch() in index.html,
-// and blank.html, a page that draws nothing, watched alike.
-function instrumented(folder) {
-    const dir = mkdtempSync(join(tmpdir(), 'orvandel-page-'));
+// The page's files, with watch() in index.html, and blank.html, a page that
+// draws nothing, watched alike: served from 127.0.0.1, each file by name and
+// nothing else.
+function servePage(folder) {
     const script = `<script>(${watch})();</script>\n`;
     const page = readFileSync(join(folder, 'index.html'), 'utf8');
     if (!page.includes('<script>'))
         throw new Error(`Expected a <script> in ${folder}/index.html Observed none`);
-    writeFileSync(join(dir, 'index.html'), page.replace('<script>', `${script}<script>`));
-    writeFileSync(join(dir, 'blank.html'), `<!DOCTYPE html><html><head><meta charset="utf-8"><link rel="icon" href="data:,">${script}</head><body></body></html>`);
-    for (const file of ['orvandel.js', 'orvandel.wasm'])
-        copyFileSync(join(folder, file), join(dir, file));
-    return dir;
+    const files = {
+        'index.html': ['text/html; charset=utf-8', page.replace('<script>', `${script}<script>`)],
+        'blank.html': ['text/html; charset=utf-8', `<!DOCTYPE html><html><head><meta charset="utf-8"><link rel="icon" href="data:,">${script}</head><body></body></html>`],
+        'orvandel.js': ['text/javascript; charset=utf-8', readFileSync(join(folder, 'orvandel.js'))],
+        'orvandel.wasm': ['application/wasm', readFileSync(join(folder, 'orvandel.wasm'))],
+    };
+    const server = createServer((request, response) => {
+        const name = request.url === '/' ? 'index.html' : request.url.slice(1);
+        const [type, body] = Object.hasOwn(files, name) ? files[name] : ['text/plain', null];
+        response.writeHead(body === null ? 404 : 200, { 'Content-Type': type, 'Cache-Control': 'no-store' });
+        response.end(body ?? 'not found\n');
+    });
+    return new Promise((done, fail) => {
+        server.once('error', fail);
+        server.listen(0, '127.0.0.1', () => done(server));
+    });
 }
+
 // The turn about (1, 1, 0) that a modelview matrix holds, in quarter
 // degrees from 0 to 1439, or null if it is not a whole number of them.
 function quarters(m) {
@@ -431,8 +442,7 @@ async function main() {
         console.error(`FAIL: no ${name} found: install Debian's ${browser.package}`);
         return 1;
     }
-    const dir = instrumented(process.env.PAGE);
-    const server = await serve(dir);
+    const server = await servePage(process.env.PAGE || '.');
     const url = `http://127.0.0.1:${server.address().port}/`;
     let failures = 0;
     try {
@@ -489,7 +499,6 @@ async function main() {
         }
     } finally {
         server.close();
-        rmSync(dir, { recursive: true, force: true });
     }
     return failures ? 1 : 0;
 }
