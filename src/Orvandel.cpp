@@ -17,9 +17,14 @@
 #include <emscripten.h>
 
 // A page's script must give the browser its turn: the loop waits here, its
-// stack kept by Asyncify, until the browser's next animation frame.
-EM_ASYNC_JS(void, wait_for_frame, (),
-            { await new Promise(function(resume) { requestAnimationFrame(resume); }); });
+// stack kept by Asyncify, until the browser's next animation frame. While the
+// browser has taken the WebGL context away it waits for good: the page starts
+// anew when the context comes back.
+EM_ASYNC_JS(void, wait_for_frame, (), {
+    await new Promise(function(resume) { requestAnimationFrame(resume); });
+    if (Module.ctx.isContextLost())
+        await new Promise(function(){});
+});
 
 // Immediate mode, kept in the program's own memory: through the GL
 // emulation each glVertex3f is a call out of WebAssembly into JavaScript,

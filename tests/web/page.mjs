@@ -1,29 +1,85 @@
-// The web page in a real browser, headless on its software WebGL, served
-// from 127.0.0.1 by a server of this test's own.
+// The web page in a real browser on its software WebGL, served from
+// 127.0.0.1 by a server of this test's own.
 //
-//   node page.mjs BROWSER      BROWSER: chromium or firefox
+//   node page.mjs BROWSER [CASE...]    BROWSER: chromium, firefox or webkit;
+//                                      CASE: the cases to run, all if none
 //
 // Environment: PAGE, the folder of index.html, orvandel.js and orvandel.wasm;
-// TOOLS, the folder of check_image; NODE_MODULES, where npm ci put
-// puppeteer-core; CHROMIUM or FIREFOX, as in browsers.mjs.
-// Firefox needs an X display (DISPLAY) for WebGL, even headless.
+// TOOLS, the folder of check_image; NODE_MODULES, where npm ci put the
+// drivers; CHROMIUM, FIREFOX or WEBKIT, as in browsers.mjs.
+// Firefox needs an X display (DISPLAY) for WebGL, even headless, and WebKit's
+// MiniBrowser one for its window.
 import { execFileSync, spawnSync } from 'node:child_process';
+import { readFileSync } from 'node:fs';
+import { createServer } from 'node:http';
 import { join } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
-import { browsers, puppeteer } from './browsers.mjs';
-import { serve } from '../../web/serve.mjs';
+import { browsers } from './browsers.mjs';
 
 const title = 'C++ & OpenGL Demo';
 
-// Records the modelview matrix of each draw: Emscripten's GL emulation
-// hands it to its shader, and its translation is the program's (0, 0, -5).
-function recordModelview() {
+// Put in the page before its own script, in every engine alike (WebDriver
+// neither hears a console nor runs a script before a page's own): keeps what
+// the page says in sessionStorage, across a reload but not a new visit;
+// counts the browser's animation frames; and records the modelview matrix of
+// each draw: Emscripten's GL emulation hands it to its shader, and its
+// translation is the program's (0, 0, -5).
+function watch() {
+    if (performance.getEntriesByType('navigation')[0]?.type !== 'reload')
+        sessionStorage.removeItem('heard');
+    const note = (text) => {
+        const heard = JSON.parse(sessionStorage.getItem('heard') || '[]');
+        heard.push(text);
+        sessionStorage.setItem('heard', JSON.stringify(heard));
+    };
+    for (const type of ['log', 'info', 'warn', 'error', 'debug']) {
+        const say = console[type];
+        console[type] = function (...args) {
+            note(`console ${type}: ${args.join(' ')}`);
+            return say.apply(this, args);
+        };
+    }
+    addEventListener('error', (e) => note(e.target === window ? `page error: ${e.message}`
+        : `failed to load: ${e.target.src || e.target.href}`), true);
+    addEventListener('unhandledrejection', (e) => note(`page error: ${e.reason}`));
+    window.animationFrames = 0;
+    const count = () => { window.animationFrames++; requestAnimationFrame(count); };
+    requestAnimationFrame(count);
+    window.draws = 0;
     const upload = WebGLRenderingContext.prototype.uniformMatrix4fv;
     WebGLRenderingContext.prototype.uniformMatrix4fv = function (location, transpose, m) {
-        if (m && m.length === 16 && m[12] === 0 && m[13] === 0 && m[14] === -5 && m[15] === 1)
+        if (m && m.length === 16 && m[12] === 0 && m[13] === 0 && m[14] === -5 && m[15] === 1) {
             window.modelview = Array.from(m);
+            window.draws++;
+        }
         return upload.apply(this, arguments);
     };
+}
+
+// The page's files, with watch() in index.html, and blank.html, a page that
+// draws nothing, watched alike: served from 127.0.0.1, each file by name and
+// nothing else.
+function servePage(folder) {
+    const script = `<script>(${watch})();</script>\n`;
+    const page = readFileSync(join(folder, 'index.html'), 'utf8');
+    if (!page.includes('<script>'))
+        throw new Error(`Expected a <script> in ${folder}/index.html Observed none`);
+    const files = {
+        'index.html': ['text/html; charset=utf-8', page.replace('<script>', `${script}<script>`)],
+        'blank.html': ['text/html; charset=utf-8', `<!DOCTYPE html><html><head><meta charset="utf-8"><link rel="icon" href="data:,">${script}</head><body></body></html>`],
+        'orvandel.js': ['text/javascript; charset=utf-8', readFileSync(join(folder, 'orvandel.js'))],
+        'orvandel.wasm': ['application/wasm', readFileSync(join(folder, 'orvandel.wasm'))],
+    };
+    const server = createServer((request, response) => {
+        const name = request.url === '/' ? 'index.html' : request.url.slice(1);
+        const [type, body] = Object.hasOwn(files, name) ? files[name] : ['text/plain', null];
+        response.writeHead(body === null ? 404 : 200, { 'Content-Type': type, 'Cache-Control': 'no-store' });
+        response.end(body ?? 'not found\n');
+    });
+    return new Promise((done, fail) => {
+        server.once('error', fail);
+        server.listen(0, '127.0.0.1', () => done(server));
+    });
 }
 
 // The turn about (1, 1, 0) that a modelview matrix holds, in quarter
@@ -37,25 +93,105 @@ function quarters(m) {
     return Math.abs(q - whole) < 0.02 ? ((whole % 1440) + 1440) % 1440 : null;
 }
 
-async function capture(page) {
-    const png = await (await page.$('canvas')).screenshot({ type: 'png' });
-    return execFileSync('convert', ['png:-', '-alpha', 'off', 'ppm:-'], { input: png });
+
+// A PPM of a PNG, of any size.
+const ppmOf = (png, args = []) =>
+    execFileSync('convert', ['png:-', ...args, '-alpha', 'off', 'ppm:-'], { input: png, maxBuffer: 1 << 30 });
+
+function parsePpm(ppm) {
+    const header = /^P6\s+(\d+)\s+(\d+)\s+255\s/.exec(ppm.subarray(0, 64).toString('latin1'));
+    if (!header)
+        throw new Error(`Expected a PPM image from convert Observed ${JSON.stringify(ppm.subarray(0, 16).toString('latin1'))}`);
+    return { width: Number(header[1]), height: Number(header[2]), rgb: ppm.subarray(header[0].length) };
+}
+
+const toPpm = ({ width, height, rgb }) => Buffer.concat([Buffer.from(`P6\n${width} ${height}\n255\n`), rgb]);
+
+// The canvas as the screen shows it, in device pixels (the page's top-left
+// 640 x 480 CSS pixels, where the layout case holds it), as a PPM; or what
+// the page says once the program has ended.
+async function capture(page, ratio = 1) {
+    const seen = await page.evaluate(() => {
+        const canvas = document.querySelector('canvas');
+        return { drawing: !!canvas && getComputedStyle(canvas).display !== 'none', text: document.body.innerText.trim() };
+    });
+    if (!seen.drawing)
+        throw new Error(`Expected the program drawing on its canvas Observed the program ended: the page says ${JSON.stringify(seen.text)}`);
+    const [width, height] = [Math.round(640 * ratio), Math.round(480 * ratio)];
+    return ppmOf(await page.screenshot(), ['-crop', `${width}x${height}+0+0`, '+repage']);
 }
 
 // The page's GL is Emscripten's emulation, which works out the turn in double.
-function checkImage(ppm, options) {
+function checkImage(ppm, options, search = ['--live', '1440']) {
     const run = spawnSync(join(process.env.TOOLS || '.', 'check_image'),
-        ['--turn', 'emscripten', ...options, '--live', '1440'],
-        { input: ppm, encoding: 'utf8' });
+        ['--turn', 'emscripten', ...options, ...search],
+        { input: ppm, encoding: 'utf8', maxBuffer: 1 << 30 });
     if (run.error)
         return { ok: false, text: `check_image did not run (TOOLS=${process.env.TOOLS}): ${run.error.message}` };
     return { ok: run.status === 0, text: (run.stdout + run.stderr).trim() };
 }
 
-// The cases, each on a new page of one browser. Each returns what it saw or
-// throws what went wrong.
-const cases = {
-    async layout(page) {
+async function waitFor(page, test, seconds, what) {
+    const end = Date.now() + seconds * 1000;
+    for (;;) {
+        // A page between two documents cannot answer for a moment, and one
+        // that never gives the browser its turn answers never.
+        let timer;
+        const late = new Promise((done) => { timer = setTimeout(() => done(false), Math.max(end - Date.now(), 1000)); });
+        const answer = await Promise.race([late, page.evaluate(test).catch(() => false)]);
+        clearTimeout(timer);
+        if (answer)
+            return;
+        if (Date.now() > end)
+            throw new Error(`Expected ${what} within ${seconds} s Observed it not; heard: ${JSON.stringify(await page.heard().catch((e) => [e.message]))}`);
+        await sleep(200);
+    }
+}
+
+function percentile(values, share) {
+    const sorted = [...values].sort((x, y) => x - y);
+    return sorted[Math.floor(share * (sorted.length - 1))];
+}
+
+// In the page for a span of ms: how late its main thread takes messages
+// that a worker posts every 7 ms, at moments of the worker's own and not of
+// the page's.
+function probe(span) {
+    return new Promise((done) => {
+        const source = 'setInterval(() => postMessage(performance.timeOrigin + performance.now()), 7);';
+        const worker = new Worker(URL.createObjectURL(new Blob([source], { type: 'text/javascript' })));
+        const late = [];
+        worker.onmessage = (e) => late.push(performance.timeOrigin + performance.now() - e.data);
+        setTimeout(() => {
+            worker.terminate();
+            done({ late });
+        }, span);
+    });
+}
+
+// One round of the responsive case: the page must draw all along, handle 10
+// keys, and 3 in 4 of its worker's messages and keys within a 60 Hz frame of
+// the blank page's 3 in 4. A loop that busy-waits 50 ms a frame keeps a
+// message 33 ms or more at that share; a busy machine slows the page's own
+// work, so that its last few in 10 may be later.
+function judge({ mine, theirs, keys, drawn }) {
+    const frame = 1000 / 60;
+    if (drawn < 10)
+        return { ok: false, text: `Expected the page drawing while measured Observed ${drawn} draws` };
+    if (keys.length !== 10)
+        return { ok: false, text: `Expected 10 key presses handled Observed ${keys.length}` };
+    if (mine.late.length < 20 || theirs.late.length < 20)
+        return { ok: false, text: `Expected messages from the workers Observed ${mine.late.length} in the page, ${theirs.late.length} in the blank page` };
+    const [mine75, blank75] = [percentile([...mine.late, ...keys], 0.75), percentile(theirs.late, 0.75)];
+    if (!(mine75 <= blank75 + frame))
+        return { ok: false, text: `Expected 3 in 4 messages and keys handled within a 60 Hz frame (${frame.toFixed(1)} ms) of a page that draws nothing (${blank75.toFixed(1)} ms) Observed ${mine75.toFixed(1)} ms` };
+    return { ok: true, text: `3 in 4 messages and keys handled within ${mine75.toFixed(1)} ms, a blank page's within ${blank75.toFixed(1)} ms, while it drew ${drawn} frames` };
+}
+
+// The cases, each on a new page of one browser: [name, run, options]. Each
+// run(page, context) returns what it saw or throws what went wrong.
+const cases = [
+    ['layout', async (page) => {
         const seen = await page.evaluate(() => {
             const canvas = document.querySelectorAll('canvas');
             const shown = [...document.body.querySelectorAll('*')].filter(
@@ -77,130 +213,212 @@ const cases = {
             if (seen[key] !== expected[key])
                 throw new Error(`${key}: Expected ${JSON.stringify(expected[key])} Observed ${JSON.stringify(seen[key])}`);
         return `"${seen.title}", one 640 x 480 canvas on a black page, nothing else`;
-    },
+    }],
 
-    async silent(page, heard) {
+    ['silent', async (page) => {
         await sleep(3000); // a few seconds of frames
+        const heard = await page.heard();
         if (heard.length)
             throw new Error(`Expected silence Observed:\n  ${heard.join('\n  ')}`);
         return 'no console message, page error or failed request in 3 s of drawing';
-    },
+    }],
 
-    async frames(page, heard, browser) {
-        const first = await capture(page);
-        await sleep(1000);
-        let second = await capture(page);
-        for (let tries = 0; second.equals(first) && tries < 10; tries++) {
+    // Exact frames, then the long watch on the same page: at least 30 s and
+    // 1,500 animation frames from its start, and exact frames at its end.
+    ['frames', async (page, context) => {
+        const start = Date.now();
+        const first = await frames(page, context);
+        for (let count = 0; ; await sleep(1000)) {
+            count = await page.evaluate(() => window.animationFrames);
+            if (Date.now() - start >= 30000 && count >= 1500)
+                break;
+            if (Date.now() - start > 300000)
+                throw new Error(`Expected 1500 animation frames within 300 s Observed ${count}`);
+        }
+        const count = await page.evaluate(() => window.animationFrames);
+        const seconds = ((Date.now() - start) / 1000).toFixed(0);
+        let last;
+        try {
+            last = `${await frames(page, context, false)}; ${await steps(page)}`;
+        } catch (error) {
+            throw new Error(`after ${seconds} s and ${count} animation frames: ${error.message}`);
+        }
+        return `${first}; after ${seconds} s and ${count} animation frames, ${last}`;
+    }],
+    ['steps', steps],
+
+    // Judged against a page that draws nothing, in the same browser at the
+    // same moment, so that a busy machine slows both alike; and over up to 3
+    // rounds, the first that holds passing: a moment when the machine slowed
+    // only the page passes, a loop that is slow in every frame does not.
+    ['responsive', async (page, { session, url, browser }) => {
+        // A page hidden behind another draws nothing: the blank page opens
+        // first, and the page must draw all along.
+        const blank = await session.open(new URL('blank.html', url).href);
+        const rounds = [];
+        let passed = false;
+        try {
+            const span = 1500, wait = 20000;
+            while (!passed && rounds.length < 3) {
+                let timer;
+                const hung = new Promise((_, fail) => { timer = setTimeout(() => fail(new Error(
+                    `Expected the page to answer within ${wait / 1000} s Observed no answer: it never gives the browser its turn`)), wait); });
+                const seen = await Promise.race([hung, (async () => {
+                    await page.front();
+                    const draws = await page.evaluate(() => window.draws);
+                    const [mine, theirs] = await Promise.all([page.evaluate(probe, span), blank.evaluate(probe, span)]);
+                    await page.evaluate(() => {
+                        window.keys = [];
+                        window.onkeydown = (e) => keys.push(performance.now() - e.timeStamp);
+                    });
+                    for (let i = 0; i < 10; i++)
+                        await page.press('a');
+                    const [keys, drawn] = await page.evaluate(() => [window.keys, window.draws]);
+                    return { mine, theirs, keys, drawn: drawn - draws };
+                })()]).finally(() => clearTimeout(timer));
+                const verdict = judge(seen);
+                rounds.push(verdict.text);
+                passed = verdict.ok;
+            }
+        } finally {
+            await blank.close();
+        }
+        if (!passed)
+            throw new Error(`${browser.name}: in each of 3 rounds: ${rounds.join('; ')}`);
+        return rounds.join('; then ');
+    }],
+
+    ...[1, 1.5, 2].map((ratio) => [`sharp-${ratio}`, (page, context) => sharp(page, context, ratio), { ratio }]),
+
+    // The browser takes the context away and gives it back, twice.
+    ['lost', async (page, context) => {
+        const seen = [];
+        for (const round of [1, 2]) {
+            await page.evaluate(() => {
+                window.stayed = true; // gone once the page has started anew
+                window.loser = Module.ctx.getExtension('WEBGL_lose_context');
+                window.loser.loseContext();
+            });
+            await sleep(1000);
+            const lost = await page.evaluate(() => ({ text: document.body.innerText.trim(), draws: window.draws }));
             await sleep(500);
-            second = await capture(page);
+            const draws = await page.evaluate(() => window.draws);
+            if (!/graphics were lost.*come back/.test(lost.text))
+                throw new Error(`round ${round}, context lost: Expected a text saying the graphics were lost and will come back Observed ${JSON.stringify(lost.text)}`);
+            if (draws !== lost.draws)
+                throw new Error(`round ${round}, context lost: Expected no draw Observed ${draws - lost.draws} in 0.5 s`);
+            await page.evaluate(() => window.loser.restoreContext());
+            await waitFor(page, () => !window.stayed && !!window.modelview, 30, `round ${round}: the page drawing again once restored`);
+            seen.push(`round ${round}: ${await frames(page, context, false)}; ${await steps(page)}`);
         }
-        const both = Buffer.concat([first, second]);
-        const right = checkImage(both, ['--rand', 'musl', '--raster', browser.raster]);
-        if (!right.ok)
-            throw new Error(right.text);
-        // The same captures must not pass as another C library's cloud or
-        // another rasteriser's pixels.
-        for (const options of [['--rand', 'host', '--raster', browser.raster],
-                               ['--rand', 'msvcrt', '--raster', browser.raster],
-                               ['--rand', 'musl', '--raster', browser.wrong]]) {
-            const wrong = checkImage(both, options);
-            if (wrong.ok)
-                throw new Error(`check_image ${options.join(' ')} passed: ${wrong.text}`);
-        }
-        return `${right.text} (musl's cloud, ${browser.raster})`;
-    },
+        const heard = await page.heard();
+        if (heard.length)
+            throw new Error(`Expected silence through the losses Observed:\n  ${heard.join('\n  ')}`);
+        return `the text while lost, then ${seen.join('; ')}; silent`;
+    }],
+];
 
-    async steps(page) {
-        const span = 120;
-        const seen = await page.evaluate((span) => new Promise((done) => {
-            let count = 0, first = null;
-            const tick = () => {
-                if (count === 0)
-                    first = window.modelview;
-                if (count === span)
-                    return done({ first, last: window.modelview });
-                count++;
-                requestAnimationFrame(tick);
-            };
+// Two captures a second apart: each exactly a frame of musl's cloud under
+// this engine's point rule, the second a later one; and, unless others is
+// false, under no other cloud or rule.
+async function frames(page, { browser }, others = true) {
+    const first = await capture(page);
+    await sleep(1000);
+    let second = await capture(page);
+    for (let tries = 0; second.equals(first) && tries < 10; tries++) {
+        await sleep(500);
+        second = await capture(page);
+    }
+    const both = Buffer.concat([first, second]);
+    const right = checkImage(both, ['--rand', 'musl', '--raster', browser.raster]);
+    if (!right.ok)
+        throw new Error(right.text);
+    // The same captures must not pass as another C library's cloud or
+    // another rasteriser's pixels.
+    for (const options of !others ? [] : [['--rand', 'host', '--raster', browser.raster],
+                           ['--rand', 'msvcrt', '--raster', browser.raster],
+                           ['--rand', 'musl', '--raster', browser.wrong]]) {
+        const wrong = checkImage(both, options);
+        if (wrong.ok)
+            throw new Error(`check_image ${options.join(' ')} passed: ${wrong.text}`);
+    }
+    return `${right.text} (musl's cloud, ${browser.raster})`;
+}
+
+// One 0.25 degree step for each of 120 animation frames.
+async function steps(page) {
+    const span = 120;
+    const seen = await page.evaluate((span) => new Promise((done) => {
+        let count = 0, first = null;
+        const tick = () => {
+            if (count === 0)
+                first = window.modelview;
+            if (count === span)
+                return done({ first, last: window.modelview });
+            count++;
             requestAnimationFrame(tick);
-        }), span);
-        if (!seen.first || !seen.last)
-            throw new Error(`Expected a modelview matrix at the first and the last of ${span} animation frames Observed ${seen.first ? 'none at the last' : 'none at the first'}`);
-        const [a, b] = [quarters(seen.first), quarters(seen.last)];
-        if (a === null || b === null)
-            throw new Error(`Expected turns of a whole number of 0.25 degree steps Observed the matrices ${seen.first} and ${seen.last}`);
-        const advance = (b - a + 1440) % 1440;
-        if (advance !== span)
-            throw new Error(`over ${span} animation frames: Expected ${span} steps of 0.25 degrees Observed ${advance}`);
-        return `${span} animation frames, ${span} steps (${a / 4} to ${b / 4} degrees)`;
-    },
+        };
+        requestAnimationFrame(tick);
+    }), span);
+    if (!seen.first || !seen.last)
+        throw new Error(`Expected a modelview matrix at the first and the last of ${span} animation frames Observed ${seen.first ? 'none at the last' : 'none at the first'}`);
+    const [a, b] = [quarters(seen.first), quarters(seen.last)];
+    if (a === null || b === null)
+        throw new Error(`Expected turns of a whole number of 0.25 degree steps Observed the matrices ${seen.first} and ${seen.last}`);
+    const advance = (b - a + 1440) % 1440;
+    if (advance !== span)
+        throw new Error(`over ${span} animation frames: Expected ${span} steps of 0.25 degrees Observed ${advance}`);
+    return `${span} animation frames, ${span} steps (${a / 4} to ${b / 4} degrees)`;
+}
 
-    async responsive(page) {
-        // The browser's frame, from a page that draws nothing.
-        const url = page.url();
-        await page.goto('about:blank');
-        const frames = await page.evaluate(() => new Promise((done) => {
-            const times = [];
-            const frame = (t) => {
-                times.push(t);
-                if (times.length < 31)
-                    requestAnimationFrame(frame);
-                else
-                    done(times.slice(1).map((t, i) => t - times[i]));
-            };
-            requestAnimationFrame(frame);
-        }));
-        const frame = frames.sort((x, y) => x - y)[frames.length >> 1];
-        await page.goto(url, { waitUntil: 'load' });
-        await page.waitForFunction(() => window.modelview, { timeout: 30000 });
+// At a device pixel ratio the drawing buffer stays 640 x 480 and each of its
+// pixels shows as device pixels of its own colour, black or white: a whole
+// ratio's blocks are all alike, and the device pixel at the middle of each
+// frame pixel's span (wholly inside it at any ratio) gives back an exact frame.
+async function sharp(page, { browser }, ratio) {
+    const state = await page.evaluate(() => {
+        const canvas = document.querySelector('canvas');
+        return { ratio: devicePixelRatio, buffer: `${canvas.width} x ${canvas.height}` };
+    });
+    if (state.ratio !== ratio || state.buffer !== '640 x 480')
+        throw new Error(`Expected devicePixelRatio ${ratio} and a 640 x 480 drawing buffer Observed ${state.ratio} and ${state.buffer}`);
+    const shown = parsePpm(await capture(page, ratio));
+    const [width, height] = [Math.round(640 * ratio), Math.round(480 * ratio)];
+    if (shown.width !== width || shown.height !== height)
+        throw new Error(`Expected a ${width} x ${height} capture Observed ${shown.width} x ${shown.height}`);
+    const at = (x, y) => shown.rgb.readUIntBE((y * width + x) * 3, 3);
+    let others = 0, first = '';
+    for (let y = 0; y < height; y++)
+        for (let x = 0; x < width; x++) {
+            const colour = at(x, y);
+            if (colour !== 0 && colour !== 0xffffff && others++ === 0)
+                first = `#${colour.toString(16).padStart(6, '0')} at (${x}, ${y})`;
+        }
+    if (others)
+        throw new Error(`Expected every device pixel black or white Observed ${others} others, the first ${first}`);
+    if (Number.isInteger(ratio))
+        for (let y = 0; y < height; y++)
+            for (let x = 0; x < width; x++)
+                if (at(x, y) !== at(x - (x % ratio), y - (y % ratio)))
+                    throw new Error(`Expected each frame pixel an even ${ratio} x ${ratio} block Observed the block at (${x - (x % ratio)}, ${y - (y % ratio)}) uneven at (${x}, ${y})`);
+    const frame = Buffer.alloc(640 * 480 * 3);
+    for (let j = 0; j < 480; j++)
+        for (let i = 0; i < 640; i++)
+            frame.writeUIntBE(at(Math.floor((i + 0.5) * ratio), Math.floor((j + 0.5) * ratio)), (j * 640 + i) * 3, 3);
+    const right = checkImage(toPpm({ width: 640, height: 480, rgb: frame }), ['--rand', 'musl', '--raster', browser.raster], ['--find', '1440']);
+    if (!right.ok)
+        throw new Error(`the frame shown at ${ratio}: ${right.text}`);
+    return `at devicePixelRatio ${ratio}, ${width} x ${height} device pixels, black or white, ${right.text.replace(/^a 640 x 480 window/, 'a frame')}`;
+}
 
-        // While it draws: timers of no delay, one a frame, and key presses.
-        const timers = await page.evaluate(() => new Promise((done) => {
-            const late = [];
-            const timer = () => {
-                const start = performance.now();
-                setTimeout(() => {
-                    late.push(performance.now() - start);
-                    if (late.length < 30)
-                        setTimeout(timer, 17);
-                    else
-                        done(late);
-                }, 0);
-            };
-            timer();
-        }));
-        await page.evaluate(() => {
-            window.keys = [];
-            addEventListener('keydown', (e) => keys.push(performance.now() - e.timeStamp));
-        });
-        for (let i = 0; i < 10; i++)
-            await page.keyboard.press('a');
-        const keys = await page.evaluate(() => window.keys);
-        const worst = Math.max(...timers, ...keys);
-        if (keys.length !== 10)
-            throw new Error(`Expected 10 key presses handled Observed ${keys.length}`);
-        if (!(worst <= 2 * frame))
-            throw new Error(`Expected a timer and a key handled within 2 frames (${(2 * frame).toFixed(1)} ms) Observed ${worst.toFixed(1)} ms`);
-        return `timers and keys handled within ${worst.toFixed(1)} ms; a frame is ${frame.toFixed(1)} ms`;
-    },
-};
-
-// Opens the page, with what it says and what fails to load in heard.
-async function open(browser, url, heard) {
-    const page = await browser.newPage();
-    page.on('console', (m) => heard.push(`console ${m.type()}: ${m.text()}`));
-    page.on('pageerror', (e) => heard.push(`page error: ${e.message}`));
-    page.on('requestfailed', (r) => heard.push(`failed request: ${r.url()}`));
-    page.on('response', (r) => r.status() >= 400 && heard.push(`HTTP ${r.status()}: ${r.url()}`));
-    await page.setViewport({ width: 800, height: 600 });
-    await page.evaluateOnNewDocument(recordModelview);
-    await page.goto(url, { waitUntil: 'load' });
-    // Drawing once a modelview matrix has reached WebGL.
+// Opens the page and waits for it to draw.
+async function open(session, url, options) {
+    const page = await session.open(url, options);
     try {
-        await page.waitForFunction(() => window.modelview, { timeout: 30000 });
+        await waitFor(page, () => !!window.modelview, 30, 'the page drawing (a modelview matrix reaching WebGL)');
     } catch (error) {
         await page.close();
-        throw new Error(`Expected the page drawing (a modelview matrix reaching WebGL) within 30 s Observed no matrix (${error.message}); ${heard.length ? `heard:\n  ${heard.join('\n  ')}` : 'heard nothing'}`);
+        throw error;
     }
     return page;
 }
@@ -212,48 +430,71 @@ async function main() {
         console.error(`usage: node page.mjs ${Object.keys(browsers).join('|')}`);
         return 2;
     }
+    browser.name = name;
+    const names = [...cases.map(([test]) => test), 'no-webgl'];
+    const chosen = process.argv.slice(3);
+    const unknown = chosen.filter((test) => !names.includes(test));
+    if (unknown.length) {
+        console.error(`unknown case ${unknown.join(', ')}: the cases are ${names.join(', ')}`);
+        return 2;
+    }
+    const wanted = (test) => chosen.length === 0 || chosen.includes(test);
     const path = browser.path();
     if (!path) {
-        console.error(`FAIL: no ${name} on PATH: install Debian's ${browser.package}`);
+        console.error(`FAIL: no ${name} found: install Debian's ${browser.package}`);
         return 1;
     }
-    const server = await serve(process.env.PAGE);
+    const server = await servePage(process.env.PAGE || '.');
     const url = `http://127.0.0.1:${server.address().port}/`;
     let failures = 0;
     try {
-        const running = await puppeteer.launch(browser.launch(path, true));
-        console.log(`${name}: ${await running.version()}`);
+        const session = await browser.start(path)({ webgl: true });
+        if (session.version)
+            console.log(`${name}: ${session.version}`);
         try {
-            for (const [test, run] of Object.entries(cases)) {
-                const heard = [];
+            for (const [test, run, options = {}] of cases.filter(([test]) => wanted(test))) {
+                if (options.ratio && !browser.ratios.includes(options.ratio)) {
+                    console.log(`SKIP ${name} ${test}: this engine here takes only the device pixel ratios ${browser.ratios.join(', ')}`);
+                    continue;
+                }
                 let page = null;
+                const start = Date.now();
+                const took = () => `(${((Date.now() - start) / 1000).toFixed(1)} s)`;
                 try {
-                    page = await open(running, url, heard);
-                    console.log(`PASS ${name} ${test}: ${await run(page, heard, browser)}`);
+                    page = await open(session, url, options);
+                    if (page.version && !session.version)
+                        console.log(`${name}: ${(session.version = page.version)}`);
+                    const saw = await run(page, { browser, session, url });
+                    console.log(`PASS ${name} ${test} ${took()}: ${saw}`);
                 } catch (error) {
-                    console.log(`FAIL ${name} ${test}: ${error.message}`);
+                    console.log(`FAIL ${name} ${test} ${took()}: ${error.message}`);
                     failures++;
                 }
-                await page?.close();
+                await page?.close().catch(() => {});
             }
         } finally {
-            await running.close();
+            await session.close();
         }
 
         // Without WebGL the page says so in its own words.
-        const bare = await puppeteer.launch(browser.launch(path, false));
+        if (!wanted('no-webgl'))
+            return failures ? 1 : 0;
+        const bare = await browser.start(path)({ webgl: false });
         try {
-            const page = await bare.newPage();
-            await page.goto(url, { waitUntil: 'load' });
-            const seen = await page.evaluate(() => ({
-                canvases: document.querySelectorAll('canvas').length,
-                text: document.body.innerText.trim(),
-            }));
-            if (seen.canvases === 0 && /WebGL/.test(seen.text)) {
-                console.log(`PASS ${name} no-webgl: "${seen.text}"`);
-            } else {
-                console.log(`FAIL ${name} no-webgl: Expected a text about WebGL Observed ${JSON.stringify(seen)}`);
-                failures++;
+            const page = await bare.open(url);
+            try {
+                const seen = await page.evaluate(() => ({
+                    canvases: document.querySelectorAll('canvas').length,
+                    text: document.body.innerText.trim(),
+                }));
+                if (seen.canvases === 0 && /WebGL/.test(seen.text)) {
+                    console.log(`PASS ${name} no-webgl: "${seen.text}"`);
+                } else {
+                    console.log(`FAIL ${name} no-webgl: Expected a text about WebGL Observed ${JSON.stringify(seen)}`);
+                    failures++;
+                }
+            } finally {
+                await page.close();
             }
         } finally {
             await bare.close();

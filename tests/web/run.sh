@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# page.mjs for one browser, on an X server of its own: Firefox has WebGL
-# only with a display, headless or not.
+# page.mjs for one browser (and its cases, if named), on an X server of its
+# own: Firefox has WebGL only with a display, headless or not, and WebKit's
+# MiniBrowser shows a window.
 set -euo pipefail
 . "$(dirname "$0")/../../scripts/lib.sh"
 use_llvmpipe
 trap stop_xserver EXIT
 start_xserver
-node "$(dirname "$0")/page.mjs" "$1"
+node "$(dirname "$0")/page.mjs" "$@"
