@@ -1,7 +1,8 @@
 """scripts/bench-report on saved results: results/ holds those of a short
 scripts/bench run; performance.md is the page expected from them, and
 performance-native.md the page expected from the native variants alone,
-without the web page's figures. profile.callgrind is a cut-down callgrind
+without the web page's figures; drivers holds the demo's frame rates on each
+GL driver and on XWayland. profile.callgrind is a cut-down callgrind
 output whose sums are worked out by hand below. Where the page's text
 changes on purpose, write the expected pages again with
 scripts/bench-report --output DIR and look at the difference.
@@ -72,6 +73,22 @@ class Report(unittest.TestCase):
                 self.assert_same_page(expected, output / "performance.md")
                 self.assertEqual(png_size(output / "fps.png"), (width, 360))
                 self.assertEqual(png_size(output / "points.png"), (640, 360))
+
+    def test_no_driver_figures(self):
+        # Results saved before the drivers were measured: the same page
+        # without their section.
+        older = self.work / "older"
+        native_only(here / "results", older)
+        (older / "drivers").unlink()
+        output = self.work / "older.out"
+        output.mkdir()
+        run = self.run_report("--output", output, older)
+        self.assertEqual(run.returncode, 0, run.stderr)
+        page = (here / "performance-native.md").read_text()
+        start = page.index("## On each GL driver")
+        expected = self.work / "expected.md"
+        expected.write_text(page[:start] + page[page.index("\n## ", start) + 1:])
+        self.assert_same_page(expected, output / "performance.md")
 
     def test_no_results(self):
         run = self.run_report("--output", self.work, self.work / "none")
