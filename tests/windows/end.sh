@@ -28,6 +28,11 @@ window=$(demo_window)
 wine taskkill /im orvandel.exe >"$work/taskkill.log" 2>&1 ||
     fail "taskkill: $(cat "$work/taskkill.log")"
 grep -q 'Close message sent' "$work/taskkill.log" || fail "taskkill: $(cat "$work/taskkill.log")"
+# The request is taken at the next frame's end, within a second.
+for ((tries = 0; tries < 10; tries++)); do
+    exe_running "on a close request"
+    sleep 0.1
+done
 live_frames "$window" --rand msvcrt
 xwininfo -id "$window" | grep -q 'IsViewable' || fail "the window went on a close request"
 end_exe

@@ -3,9 +3,11 @@
 # window_probe.exe reads it ($PROBE): its pixel format is double-buffered
 # RGBA with a depth buffer, and the window is not "not responding" (a thread
 # that takes no message for 5 s makes it so) after more than 5 s of drawing,
-# nor after 60,000 pointer motions over it. Those motions must not pile up in
-# the X server either (its resident memory within 1 MiB), and the program
-# still draws exact new frames of the cloud at the end.
+# nor after 60,000 pointer motions and 60,000 key presses over it. What they
+# leave queued must not pile up: Wine's memory for the program (its process
+# and the wineserver, which holds its message queue) within 8 MiB, the X
+# server's within 1 MiB; and the program still draws exact new frames of the
+# cloud at the end.
 . "$(dirname "$0")/lib.sh"
 : "${PROBE:?path of window_probe.exe}"
 
@@ -50,11 +52,38 @@ live_frames "$window" --rand msvcrt
 sleep 6
 responds "after 7 s of drawing"
 
-before=$(rss_kib "$XSERVER_PID")
+# wine_kib: the resident memory of the program's process and of the prefix's
+# wineserver together, in KiB.
+wine_kib() {
+    local server
+    server=$(prefix_processes | awk '$2 ~ /wineserver/ {print $1}')
+    [ -n "$server" ] || fail "no wineserver for $WINEPREFIX"
+    alive "$demo" || exe_ended "before its memory was read"
+    echo $(($(rss_kib "$demo") + $(rss_kib "$server")))
+}
+
+# key_presses COUNT: presses and releases a key COUNT times (a multiple of
+# 5,000), at the window under the pointer, which has the keyboard's focus.
+key_presses() {
+    local batch
+    for ((batch = 0; batch < $1 / 5000; batch++)); do
+        xdotool key --delay 0 $(printf 'a %.0s' {1..5000})
+    done
+}
+
+x_before=$(rss_kib "$XSERVER_PID")
+wine_before=$(wine_kib)
 pointer_motions "$window" 60000
 responds "after 60,000 pointer motions"
-after=$(rss_kib "$XSERVER_PID")
-echo "X server resident memory: $before KiB before the motions, $after KiB after"
-((after - before < 1024)) ||
-    fail "Expected the X server to grow by less than 1024 KiB, Observed $((after - before)) KiB"
+key_presses 60000
+responds "after 60,000 key presses"
+x_after=$(rss_kib "$XSERVER_PID")
+wine_after=$(wine_kib)
+echo "X server resident memory: $x_before KiB before the motions and keys, $x_after KiB after"
+echo "Wine's (the program's and the wineserver's): $wine_before KiB before, $wine_after KiB after"
+((x_after - x_before < 1024)) ||
+    fail "Expected the X server to grow by less than 1024 KiB, Observed $((x_after - x_before)) KiB"
+((wine_after - wine_before < 8192)) ||
+    fail "Expected the program's process and the wineserver to grow by less than 8192 KiB together," \
+        "Observed $((wine_after - wine_before)) KiB: messages left in the program's queue?"
 live_frames "$window" --rand msvcrt
