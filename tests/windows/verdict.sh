@@ -53,13 +53,13 @@ sleep 6
 responds "after 7 s of drawing"
 
 # wine_kib: the resident memory of the program's process and of the prefix's
-# wineserver together, in KiB.
+# wineserver, in KiB, as "PROGRAM SERVER".
 wine_kib() {
     local server
     server=$(prefix_processes | awk '$2 ~ /wineserver/ {print $1}')
     [ -n "$server" ] || fail "no wineserver for $WINEPREFIX"
     exe_running "before its memory was read"
-    echo $(($(rss_kib "$demo") + $(rss_kib "$server")))
+    echo "$(rss_kib "$demo") $(rss_kib "$server")"
 }
 
 # key_presses COUNT: presses and releases a key COUNT times (a multiple of
@@ -79,11 +79,15 @@ key_presses 60000
 responds "after 60,000 key presses"
 x_after=$(rss_kib "$XSERVER_PID")
 wine_after=$(wine_kib)
+read -r program_before server_before <<<"$wine_before"
+read -r program_after server_after <<<"$wine_after"
 echo "X server resident memory: $x_before KiB before the motions and keys, $x_after KiB after"
-echo "Wine's (the program's and the wineserver's): $wine_before KiB before, $wine_after KiB after"
+echo "the program's: $program_before KiB before, $program_after KiB after;" \
+    "the wineserver's: $server_before KiB before, $server_after KiB after"
+grown=$((program_after - program_before + server_after - server_before))
 ((x_after - x_before < 1024)) ||
     fail "Expected the X server to grow by less than 1024 KiB, Observed $((x_after - x_before)) KiB"
-((wine_after - wine_before < 8192)) ||
+((grown < 8192)) ||
     fail "Expected the program's process and the wineserver to grow by less than 8192 KiB together," \
-        "Observed $((wine_after - wine_before)) KiB: messages left in the program's queue?"
+        "Observed $grown KiB: messages left in the program's queue?"
 live_frames "$window" --rand msvcrt
