@@ -62,11 +62,12 @@ wine_kib() {
     echo "$(rss_kib "$demo") $(rss_kib "$server")"
 }
 
-# key_presses COUNT: presses and releases a key COUNT times (a multiple of
-# 5,000), at the window under the pointer, which has the keyboard's focus.
+# key_presses WINDOW COUNT: gives the window the keyboard's focus, then
+# presses and releases a key COUNT times (a multiple of 5,000).
 key_presses() {
     local batch
-    for ((batch = 0; batch < $1 / 5000; batch++)); do
+    xdotool windowfocus --sync "$1"
+    for ((batch = 0; batch < $2 / 5000; batch++)); do
         xdotool key --delay 0 $(printf 'a %.0s' {1..5000})
     done
 }
@@ -75,7 +76,7 @@ x_before=$(rss_kib "$XSERVER_PID")
 wine_before=$(wine_kib)
 pointer_motions "$window" 60000
 responds "after 60,000 pointer motions"
-key_presses 60000
+key_presses "$window" 60000
 responds "after 60,000 key presses"
 x_after=$(rss_kib "$XSERVER_PID")
 wine_after=$(wine_kib)
