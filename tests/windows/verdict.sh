@@ -95,8 +95,8 @@ responds "after 120,000 key presses"
 wine_after=$(wine_kib)
 x_after=$(rss_kib "$XSERVER_PID")
 echo "X server resident memory: $x_before KiB before the motions and keys, $x_after KiB after"
-echo "the program's and the wineserver's: $wine_start KiB before the keys," \
-    "$wine_before KiB after 60,000, $wine_after KiB after 120,000"
+echo "the program's / the wineserver's resident memory: ${wine_start/ / \/ } KiB before the keys," \
+    "${wine_before/ / \/ } KiB after 60,000, ${wine_after/ / \/ } KiB after 120,000"
 ((x_after - x_before < 1024)) ||
     fail "Expected the X server to grow by less than 1024 KiB, Observed $((x_after - x_before)) KiB"
 grown=$(grown "$wine_before" "$wine_after")
