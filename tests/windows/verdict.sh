@@ -101,6 +101,15 @@ if [[ $wine_version != wine-8.* ]]; then
     echo "the program's / the wineserver's resident memory: ${wine_start/ / \/ } KiB before the keys," \
         "${wine_before/ / \/ } KiB after; not bounded under $wine_version, whose wineserver keeps" \
         "key presses whatever the program takes"
+    # There the program takes the key presses' messages more slowly than
+    # they come, and draws its next frame once it has taken them all.
+    capture "$window" "$work/shown.ppm"
+    for ((tries = 0; tries < 1200; tries++)); do
+        sleep 0.1
+        capture "$window" "$work/next.ppm"
+        cmp -s "$work/shown.ppm" "$work/next.ppm" || break
+    done
+    echo "drawing again $((tries / 10)) s after the last key press"
 else
     key_presses "$window" 60000
     responds "after 120,000 key presses"
