@@ -28,6 +28,12 @@ window=$(demo_window)
 LC_ALL=C wine taskkill /im orvandel.exe >"$work/taskkill.log" 2>&1 ||
     fail "taskkill: $(cat "$work/taskkill.log")"
 grep -q 'Close message sent' "$work/taskkill.log" || fail "taskkill: $(cat "$work/taskkill.log")"
+# The request is taken at the next frame's end; a program that ended on it
+# would be gone within about 2 s.
+for ((tries = 0; tries < 30; tries++)); do
+    exe_running "on a close request"
+    sleep 0.1
+done
 live_frames "$window" --rand msvcrt
 xwininfo -id "$window" | grep -q 'IsViewable' || fail "the window went on a close request"
 end_exe

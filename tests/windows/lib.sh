@@ -4,7 +4,10 @@
 # orvandel.exe) and TOOLS (the folder of the host's check_image) set.
 . "$(dirname "${BASH_SOURCE[0]}")/../display/lib.sh"
 
-export WINEPREFIX=$work/prefix WINEARCH=win32 WINEDEBUG=-all
+# A 32-bit prefix (32-bit Windows) of the test's own, or the 64-bit one
+# (64-bit Windows, where the program runs through WoW64) that ctest made once
+# in WINE_PREFIX for the tests that run in it, one at a time.
+export WINEARCH=${WINEARCH:-win32} WINEPREFIX=${WINE_PREFIX:-$work/prefix} WINEDEBUG=-all
 # No Mono or Gecko to offer while the prefix is made, and no menu entries or
 # file associations written into $HOME.
 export WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe="
@@ -32,7 +35,13 @@ prefix_processes() {
     done
 }
 
-# start_wine: an X server and a new Wine prefix on it. freeglut's Windows
+# make_prefix: a new Wine prefix in WINEPREFIX, of WINEARCH.
+make_prefix() {
+    wineboot -i >"$work/wineboot.log" 2>&1 || fail "wineboot: $(cat "$work/wineboot.log")"
+}
+
+# start_wine: an X server and a new Wine prefix on it (or ctest's, in
+# WINE_PREFIX). freeglut's Windows
 # code reads DISPLAY as the name of a Windows display device and complains on
 # stderr when it is not one; Wine hands the X display's name (":1") through
 # from Linux. So the prefix's user environment names the Windows display
@@ -40,7 +49,7 @@ prefix_processes() {
 # "\\.\DISPLAY1", while Wine's X11 driver still connects to $DISPLAY.
 start_wine() {
     start_xserver
-    wineboot -i >"$work/wineboot.log" 2>&1 || fail "wineboot: $(cat "$work/wineboot.log")"
+    [ -n "${WINE_PREFIX:-}" ] || make_prefix
     wine reg add 'HKCU\Environment' /v DISPLAY /t REG_SZ /d '\\.\DISPLAY1' /f \
         >"$work/reg.log" 2>&1 || fail "wine reg: $(cat "$work/reg.log")"
 }
@@ -49,8 +58,24 @@ start_wine() {
 # under Wine and find its window among Wine's own hidden 1 x 1 ones.
 launcher=(wine)
 
+# exe_ended PID WHEN: fails the test for the program (process PID) that has
+# ended WHEN it should still run, with its exit status where it is this
+# shell's child, and the end of its stderr.
+exe_ended() {
+    local status=0
+    wait "$1" 2>"$work/wait.err" || status=$?
+    if grep -q 'not a child' "$work/wait.err"; then
+        fail "the program ended (status unknown) $2"
+    fi
+    fail "the program ended (status $status) $2; the end of its stderr: $(tail -n 5 "$work/demo.err" | tr -d '\r')"
+}
+
+# exe_running WHEN: fails the test unless the program is still running.
+exe_running() { alive "$demo" || exe_ended "$demo" "$1"; }
+
 # end_exe: ends the program (SIGKILL) and waits until its window is gone.
 end_exe() {
+    exe_running "before the test ended it"
     kill -KILL "$demo" 2>/dev/null || true
     wait "$demo" 2>/dev/null || true
     window_gone || fail "the window outlived the program"
@@ -66,11 +91,12 @@ end_exe() {
 # blocked in poll (i386 system calls 168, 309 and 414: poll, ppoll,
 # ppoll_time64), where it holds no malloc lock, and every other thread
 # blocking SIGINT, so that the main thread is the one it lands on; then the
-# process goes on. Gives up after about a minute.
+# process goes on. Gives up after about a minute; fails the test if the
+# program has ended.
 ctrl_c() {
     local pid=$1 tries
     for ((tries = 0; tries < 3000; tries++)); do
-        kill -STOP "$pid" 2>/dev/null || return 1
+        kill -STOP "$pid" 2>/dev/null || exe_ended "$pid" "before Ctrl+C was sent"
         if all_stopped "$pid" && main_in_poll "$pid" && others_block_sigint "$pid"; then
             kill -INT "$pid"
             kill -CONT "$pid"
@@ -89,11 +115,12 @@ ctrl_c() {
 # lock that the interrupted code holds, as with Ctrl+C (ctrl_c). So the
 # process is stopped with its main thread blocked in poll, COMMAND is started,
 # and the process goes on once Wine's signal is pending (or after 10 s).
+# Fails the test if the program has ended.
 in_quiet_moment() {
     local pid=$1 tries runner waits status
     shift
     for ((tries = 0; tries < 3000; tries++)); do
-        kill -STOP "$pid" 2>/dev/null || return 1
+        kill -STOP "$pid" 2>/dev/null || exe_ended "$pid" "before a thread was started in it ($*)"
         if all_stopped "$pid" && main_in_poll "$pid"; then
             "$@" &
             runner=$!

@@ -1,15 +1,25 @@
 #!/usr/bin/env bash
-# The setup program ($SETUP) under Wine, in a new 32-bit prefix, silently, as
-# a user goes through it: it installs the zip's files in
-# C:\Program Files\Orvandel, a Start-menu shortcut "Orvandel" that starts the
-# program, and one Add/Remove Programs entry "Orvandel" 1.0.0 with an
-# uninstall command, also when installed twice; that command, run as Windows
-# runs it, takes all of it away again, leaving nothing of ours in the prefix's
-# files or registry. The same in another folder (/D=).
+# The setup program ($SETUP) under Wine, in a 32-bit or a 64-bit prefix
+# (WINEARCH), silently, as a user goes through it: it installs the zip's
+# files in %ProgramFiles%\Orvandel as Windows gives it to a 32-bit program
+# (C:\Program Files on 32-bit Windows, C:\Program Files (x86) on 64-bit), a
+# Start-menu shortcut "Orvandel" that starts the program, and one Add/Remove
+# Programs entry "Orvandel" 1.0.0 in the 32-bit programs' registry view, with
+# the installed program as its icon and an uninstall command, also when
+# installed twice; that command, run as Windows runs it, takes all of it away
+# again, leaving nothing of ours in the prefix's files or registry. The same
+# in another folder (/D=).
 . "$(dirname "$0")/lib.sh"
 : "${SETUP:?path of the setup program}" "${VERSION:?the version it installs}"
 
 uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Orvandel'
+# The 32-bit cmd.exe (system32's on 32-bit Windows, syswow64's on 64-bit),
+# and the %ProgramFiles% that Windows gives it there.
+case $WINEARCH in
+win32) cmd32='C:\windows\system32\cmd.exe' program_files='C:\Program Files' ;;
+win64) cmd32='C:\windows\syswow64\cmd.exe' program_files='C:\Program Files (x86)' ;;
+*) fail "WINEARCH: Expected win32 or win64, Observed $WINEARCH" ;;
+esac
 # The zip's files, beside which the tests found its orvandel.exe.
 zip_tree=$(dirname "$(dirname "$ORVANDEL")")
 
@@ -26,10 +36,18 @@ snapshot() {
 # unix_path WINDOWS-PATH
 unix_path() { wine winepath -u "$1" 2>/dev/null | tr -d '\r'; }
 
-# uninstall_value NAME: a value of the Add/Remove Programs entry.
+# uninstall_value NAME: a value of the Add/Remove Programs entry, in the
+# 32-bit registry view (under Wow6432Node on 64-bit Windows).
 uninstall_value() {
-    wine reg query "$uninstall_key" /v "$1" 2>/dev/null | tr -d '\r' |
+    wine reg query "$uninstall_key" /v "$1" /reg:32 2>/dev/null | tr -d '\r' |
         sed -n "s/^ *$1 *REG_SZ *//p"
+}
+
+# installed_where: the Windows folders that hold an installed orvandel.exe
+# (as FOLDER\bin\orvandel.exe), one a line.
+installed_where() {
+    (cd "$WINEPREFIX/drive_c" && find . -path '*/bin/orvandel.exe') |
+        sed -e 's|^\./|C:/|' -e 's|/bin/orvandel\.exe$||' | tr / '\\'
 }
 
 # check_installed DIR: DIR (a Unix path) holds the zip's files and the
@@ -59,6 +77,14 @@ open_window() {
     pid=$(prefix_pid '[Oo]rvandel\.exe') || fail "no orvandel.exe process beside its window"
     demo=$pid
     started+=("$pid")
+    # Started from the shortcut, its window opens over its console window
+    # and shows what was there until the first frame: wait for frames.
+    capture "$window" "$work/shown.ppm"
+    for ((tries = 0; tries < 300; tries++)); do
+        sleep 0.1
+        capture "$window" "$work/next.ppm"
+        cmp -s "$work/shown.ppm" "$work/next.ppm" || break
+    done
     live_frames "$window" --rand msvcrt
     end_exe
 }
@@ -73,6 +99,8 @@ setup() {
     wine cmd /c "$(wine winepath -w "$work/setup.bat" 2>/dev/null | tr -d '\r')" >"$work/setup.log" 2>&1 ||
         fail "setup /S $*: $(cat "$work/setup.log")"
     unix_dir=$(unix_path "$windows_dir")
+    [ -f "$unix_dir/bin/orvandel.exe" ] ||
+        fail "setup /S $*: Expected the program in $windows_dir, Observed it in: $(installed_where)"
     check_installed "$unix_dir"
     [ "$(uninstall_value DisplayName)" = Orvandel ] ||
         fail "Add/Remove entry's name: $(uninstall_value DisplayName)"
@@ -80,6 +108,11 @@ setup() {
         fail "Add/Remove entry's version: Expected $VERSION, Observed $(uninstall_value DisplayVersion)"
     [ "$(uninstall_value UninstallString)" = "\"$windows_dir\\Uninstall.exe\"" ] ||
         fail "uninstall command: Expected \"$windows_dir\\Uninstall.exe\", Observed $(uninstall_value UninstallString)"
+    [ "$(uninstall_value DisplayIcon)" = "$windows_dir\\bin\\orvandel.exe" ] ||
+        fail "Add/Remove entry's icon: Expected $windows_dir\\bin\\orvandel.exe, Observed $(uninstall_value DisplayIcon)"
+    if [ "$WINEARCH" = win64 ] && wine reg query "$uninstall_key" /reg:64 >/dev/null 2>&1; then
+        fail "Expected the Add/Remove entry in the 32-bit registry view only, Observed it in the 64-bit view"
+    fi
     echo "installed in $windows_dir, with an Add/Remove entry Orvandel $VERSION"
 }
 
@@ -109,7 +142,7 @@ uninstall() {
     ((tries < 600)) || fail "the uninstaller still runs after 60 s"
     [ ! -e "$(unix_path "$1")" ] || fail "$1 is still there: $(find "$(unix_path "$1")")"
     [ -z "$(shortcuts)" ] || fail "shortcut left: $(shortcuts)"
-    wine reg query "$uninstall_key" >/dev/null 2>&1 && fail "the Add/Remove entry is still there"
+    wine reg query "$uninstall_key" /reg:32 >/dev/null 2>&1 && fail "the Add/Remove entry is still there"
     snapshot "$work/after"
     ours=$(diff "$work/before" "$work/after" | grep -i 'orvandel' || true)
     [ -z "$ours" ] || fail "left in the prefix after uninstalling: $ours"
@@ -117,9 +150,13 @@ uninstall() {
 }
 
 start_wine
+seen=$(wine "$cmd32" /c echo %ProgramFiles% 2>/dev/null | tr -d '\r')
+[ "$seen" = "$program_files" ] ||
+    fail "%ProgramFiles% of a 32-bit program in a $WINEARCH prefix: Expected $program_files, Observed $seen"
+echo "$WINEARCH: a 32-bit program's %ProgramFiles% is $program_files"
 snapshot "$work/before"
 
-setup 'C:\Program Files\Orvandel'
+setup "$program_files\\Orvandel"
 shortcut=$(shortcuts)
 [ "$(wc -l <<<"$shortcut")" -eq 1 ] && [ -n "$shortcut" ] ||
     fail "Start-menu shortcuts named Orvandel: $shortcut"
@@ -128,16 +165,16 @@ wine start /unix "$shortcut" >"$work/start.log" 2>&1 || fail "start $shortcut: $
 open_window
 echo "the Start-menu shortcut starts it"
 
-ORVANDEL=$(unix_path 'C:\Program Files\Orvandel\bin\orvandel.exe')
+ORVANDEL=$(unix_path "$program_files\\Orvandel\\bin\\orvandel.exe")
 start_demo
 open_window
 echo "the installed program opens its window"
 
-setup 'C:\Program Files\Orvandel'
+setup "$program_files\\Orvandel"
 [ "$(uninstall_entries)" -eq 1 ] ||
     fail "after a second install: $(uninstall_entries) Add/Remove entries named Orvandel"
 echo "installed twice: one entry"
-uninstall 'C:\Program Files\Orvandel'
+uninstall "$program_files\\Orvandel"
 
 setup 'C:\Games\Orvandel demo' '/D=C:\Games\Orvandel demo'
 uninstall 'C:\Games\Orvandel demo'

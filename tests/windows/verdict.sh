@@ -3,9 +3,12 @@
 # window_probe.exe reads it ($PROBE): its pixel format is double-buffered
 # RGBA with a depth buffer, and the window is not "not responding" (a thread
 # that takes no message for 5 s makes it so) after more than 5 s of drawing,
-# nor after 60,000 pointer motions over it. Those motions must not pile up in
-# the X server either (its resident memory within 1 MiB), and the program
-# still draws exact new frames of the cloud at the end.
+# nor after 60,000 pointer motions over it and, under Wine 8, 120,000 key
+# presses into it (any PeekMessage counts for that). What they leave must not
+# pile up: the X server's memory within 1 MiB, and Wine's for the program
+# (its process and the wineserver, which holds its message queue) within
+# 8 MiB over the second 60,000 key presses; and the program still draws exact
+# new frames of the cloud at the end.
 . "$(dirname "$0")/lib.sh"
 : "${PROBE:?path of window_probe.exe}"
 
@@ -50,11 +53,62 @@ live_frames "$window" --rand msvcrt
 sleep 6
 responds "after 7 s of drawing"
 
-before=$(rss_kib "$XSERVER_PID")
+# wine_kib: the resident memory of the program's process and of the prefix's
+# wineserver, in KiB, as "PROGRAM SERVER".
+wine_kib() {
+    local server
+    server=$(prefix_processes | awk '$2 ~ /wineserver/ {print $1}')
+    [ -n "$server" ] || fail "no wineserver for $WINEPREFIX"
+    exe_running "before its memory was read"
+    echo "$(rss_kib "$demo") $(rss_kib "$server")"
+}
+
+# key_presses WINDOW COUNT: gives the window the keyboard's focus, then
+# presses and releases a key COUNT times (a multiple of 5,000).
+key_presses() {
+    local batch
+    xdotool windowfocus --sync "$1"
+    for ((batch = 0; batch < $2 / 5000; batch++)); do
+        xdotool key --delay 0 $(printf 'a %.0s' {1..5000})
+    done
+}
+
+# grown BEFORE AFTER: how much two readings of wine_kib differ, together.
+grown() {
+    local program_before server_before program_after server_after
+    read -r program_before server_before <<<"$1"
+    read -r program_after server_after <<<"$2"
+    echo $((program_after - program_before + server_after - server_before))
+}
+
+# Under Wine 8 the wineserver grows by 2.5-5.5 MB over the first 60,000 key
+# presses and by 1-3.5 MB over the next 60,000, on which the bound is (a
+# drain that leaves them queued: 18.7 MB each time). Under Wine 10, 60,000
+# key presses leave the program drawing no frame for minutes and the
+# wineserver 18.5 MB larger, with a drain of every message too.
+wine_version=$(wine --version)
+x_before=$(rss_kib "$XSERVER_PID")
 pointer_motions "$window" 60000
 responds "after 60,000 pointer motions"
-after=$(rss_kib "$XSERVER_PID")
-echo "X server resident memory: $before KiB before the motions, $after KiB after"
-((after - before < 1024)) ||
-    fail "Expected the X server to grow by less than 1024 KiB, Observed $((after - before)) KiB"
+if [[ $wine_version == wine-8.* ]]; then
+    wine_start=$(wine_kib)
+    key_presses "$window" 60000
+    responds "after 60,000 key presses"
+    wine_before=$(wine_kib)
+    key_presses "$window" 60000
+    responds "after 120,000 key presses"
+    wine_after=$(wine_kib)
+    echo "the program's / the wineserver's resident memory: ${wine_start/ / \/ } KiB before the keys," \
+        "${wine_before/ / \/ } KiB after 60,000, ${wine_after/ / \/ } KiB after 120,000"
+    grown=$(grown "$wine_before" "$wine_after")
+    ((grown < 8192)) ||
+        fail "Expected the program's process and the wineserver to grow by less than 8192 KiB together" \
+            "over the second 60,000 key presses, Observed $grown KiB: messages left in the program's queue?"
+else
+    echo "no key presses under $wine_version, where they stop the program's frames for minutes"
+fi
+x_after=$(rss_kib "$XSERVER_PID")
+echo "X server resident memory: $x_before KiB before the motions and keys, $x_after KiB after"
+((x_after - x_before < 1024)) ||
+    fail "Expected the X server to grow by less than 1024 KiB, Observed $((x_after - x_before)) KiB"
 live_frames "$window" --rand msvcrt
