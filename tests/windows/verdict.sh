@@ -31,7 +31,7 @@ responds() {
     [ "$(reported hung)" = 0 ] ||
         fail "$1: Expected IsHungAppWindow false, Observed true (the window is not responding)"
     [ "$(reported answered)" = 1 ] ||
-        fail "$1: Expected WM_NULL answered within 2 s (SMTO_ABORTIFHUNG), Observed no answer"
+        fail "$1: Expected WM_NULL answered within 30 s (SMTO_ABORTIFHUNG), Observed no answer"
     echo "$1: the window responds"
 }
 

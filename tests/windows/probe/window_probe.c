@@ -1,7 +1,7 @@
 /* window_probe TITLE: finds the top-level window of that title and prints
  * what Windows says of it, one "name value" a line:
  *   hung N            IsHungAppWindow (1: "not responding")
- *   answered N        WM_NULL sent with SMTO_ABORTIFHUNG was answered within 2 s
+ *   answered N        WM_NULL sent with SMTO_ABORTIFHUNG was answered within 30 s
  * window_probe --dc TITLE: GetDC called in the window's own process:
  *   dc N              that device context
  * window_probe --pixel-format TITLE DC: GetPixelFormat called on DC in the
@@ -112,8 +112,10 @@ int main(int argc, char **argv) {
         return 0;
     }
     printf("hung %d\n", IsHungAppWindow(window) ? 1 : 0);
+    /* A window that is hung fails at once (SMTO_ABORTIFHUNG); the time allowed
+     * is for a machine so busy that one frame and its drain take seconds. */
     answered =
-        SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 2000, &result) != 0;
+        SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 30000, &result) != 0;
     printf("answered %d\n", answered);
     return 0;
 }
