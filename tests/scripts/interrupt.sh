@@ -6,13 +6,7 @@
 # of a package that is not installed, then a step that must not run.
 set -euo pipefail
 lib=$(cd "$(dirname "$0")/../../scripts" && pwd)/lib.sh
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-mkdir "$work/bin"
+. "$(dirname "$0")/lib.sh"
 cat >"$work/bin/apt-get" <<STANDIN
 #!/bin/sh
 [ -e "$work/apt" ] && exit 0 # a call after the first: done at once

@@ -7,13 +7,7 @@
 # apt-get, sudo and cmake are stand-ins first on PATH that record each call.
 set -euo pipefail
 . "$(dirname "$0")/../../scripts/lib.sh"
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-mkdir "$work/bin"
+. "$(dirname "$0")/lib.sh"
 for tool in apt-get sudo; do
     printf '#!/bin/sh\necho "%s $*" >>"%s"\n' "$tool" "$work/calls" >"$work/bin/$tool"
     chmod +x "$work/bin/$tool"

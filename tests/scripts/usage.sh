@@ -6,13 +6,7 @@
 # call.
 set -euo pipefail
 scripts=$(cd "$(dirname "$0")/../../scripts" && pwd)
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-mkdir "$work/bin"
+. "$(dirname "$0")/lib.sh"
 for tool in apt-get sudo cmake emcmake npm node mmdebstrap; do
     printf '#!/bin/sh\necho "%s $*" >>"%s"\nexit 1\n' "$tool" "$work/calls" >"$work/bin/$tool"
     chmod +x "$work/bin/$tool"
