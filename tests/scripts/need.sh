@@ -21,9 +21,9 @@ dpkg-query -W -f='${Package} ${Architecture} ${db:Status-Status}\n' | awk '$3 ==
 # Installed for the machine's architecture and the most others (its name,
 # then those others); one installed for another only.
 shared=$(awk -v native="$native" '$2 == native {n[$1] = 1} $2 != native && $2 != "all" {f[$1] = f[$1] " " $2; c[$1]++}
-    END {for (p in n) if (p in f) print c[p], p f[p]}' "$work/installed" | sort -k1,1nr -k2 | head -n 1 | cut -d ' ' -f 2-)
+    END {for (p in n) if (p in f) print c[p], p f[p]}' "$work/installed" | sort -k1,1nr -k2 | awk 'NR == 1' | cut -d ' ' -f 2-)
 foreign=$(awk -v native="$native" '$2 == native || $2 == "all" {n[$1] = 1} $2 != native && $2 != "all" {f[$1] = 1}
-    END {for (p in f) if (!(p in n)) print p}' "$work/installed" | sort | head -n 1)
+    END {for (p in f) if (!(p in n)) print p}' "$work/installed" | sort | awk 'NR == 1')
 all=$(awk '$2 == "all" {print $1; exit}' "$work/installed")
 
 # packages|whether need installs them
