@@ -159,25 +159,31 @@ window_size() {
 # program is stopped so that no swap lands during the read. Fails the test
 # where the program has ended, before the capture or during it.
 capture() {
-    alive "$demo" || demo_ended "before a capture of its window"
+    demo_running "before a capture of its window"
     kill -STOP "$demo" 2>/dev/null || demo_ended "before a capture of its window"
     local status=0
     # import waits for a click to choose a window where the one named has
     # gone, so it is given a time.
     timeout 60 import -window "$1" -depth 8 "ppm:$2" 2>"$work/import.err" || status=$?
     kill -CONT "$demo" 2>/dev/null || true
-    alive "$demo" || demo_ended "during a capture of its window"
+    demo_running "during a capture of its window"
     [ "$status" -ne 124 ] || fail "could not capture window $1: import did not finish in 60 s"
     [ "$status" -eq 0 ] || fail "could not capture window $1 (import: status $status): $(cat "$work/import.err")"
 }
 
-# demo_ended WHEN: fails the test, with the ended program's exit status (as
-# the shell gives it: 128 + N for signal N) and its stderr.
+# demo_ended WHEN [PID]: fails the test for the program (process PID, $demo
+# by default) that has ended WHEN it should still run, with its exit status
+# where it is this shell's child (as the shell gives it: 128 + N for signal
+# N) and the end of its stderr.
 demo_ended() {
     local status=0
-    wait "$demo" 2>/dev/null || status=$?
-    fail "the program ended (status $status) $1; its stderr: $(cat "$work/demo.err")"
+    wait "${2:-$demo}" 2>"$work/wait.err" || status=$?
+    grep -q 'not a child' "$work/wait.err" && fail "the program ended (status unknown) $1"
+    fail "the program ended (status $status) $1; the end of its stderr: $(tail -n 20 "$work/demo.err" | tr -d '\r')"
 }
+
+# demo_running WHEN: fails the test unless the program is still running.
+demo_running() { alive "$demo" || demo_ended "$1"; }
 
 # live_frames WINDOW [CHECK_IMAGE_ARGUMENTS...]: the program is drawing: of
 # two captures of its window, a second or more apart, each is an exact frame
@@ -197,7 +203,7 @@ live_frames() {
     fi
     # The first capture once the window shows anything at all.
     for ((tries = 0; ; tries++)); do
-        alive "$demo" || demo_ended "before a capture of its window"
+        demo_running "before a capture of its window"
         capture "$window" "$work/live-1.ppm"
         [ "$(convert "$work/live-1.ppm" -format '%[fx:maxima.r]' info:)" = 0 ] || break
         ((tries < 300)) || fail "nothing drawn in the window after 30 s"

@@ -10,7 +10,7 @@ WINEDEBUG=trace+opengl,trace+wgl start_demo
 demo_window >/dev/null
 # 13 swaps: 12 whole frames, whatever the end cuts short.
 for ((tries = 0; tries < 600; tries++)); do
-    exe_running "before it had swapped 13 times"
+    demo_running "before it had swapped 13 times"
     (($(grep -c ':trace:wgl:glxdrv_wglSwapBuffers' "$work/demo.err") >= 13)) && break
     sleep 0.1
 done

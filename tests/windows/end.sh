@@ -31,7 +31,7 @@ grep -q 'Close message sent' "$work/taskkill.log" || fail "taskkill: $(cat "$wor
 # The request is taken at the next frame's end; a program that ended on it
 # would be gone within about 2 s.
 for ((tries = 0; tries < 30; tries++)); do
-    exe_running "on a close request"
+    demo_running "on a close request"
     sleep 0.1
 done
 live_frames "$window" --rand msvcrt

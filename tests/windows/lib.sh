@@ -58,24 +58,9 @@ start_wine() {
 # under Wine and find its window among Wine's own hidden 1 x 1 ones.
 launcher=(wine)
 
-# exe_ended PID WHEN: fails the test for the program (process PID) that has
-# ended WHEN it should still run, with its exit status where it is this
-# shell's child, and the end of its stderr.
-exe_ended() {
-    local status=0
-    wait "$1" 2>"$work/wait.err" || status=$?
-    if grep -q 'not a child' "$work/wait.err"; then
-        fail "the program ended (status unknown) $2"
-    fi
-    fail "the program ended (status $status) $2; the end of its stderr: $(tail -n 5 "$work/demo.err" | tr -d '\r')"
-}
-
-# exe_running WHEN: fails the test unless the program is still running.
-exe_running() { alive "$demo" || exe_ended "$demo" "$1"; }
-
 # end_exe: ends the program (SIGKILL) and waits until its window is gone.
 end_exe() {
-    exe_running "before the test ended it"
+    demo_running "before the test ended it"
     kill -KILL "$demo" 2>/dev/null || true
     wait "$demo" 2>/dev/null || true
     window_gone || fail "the window outlived the program"
@@ -96,7 +81,7 @@ end_exe() {
 ctrl_c() {
     local pid=$1 tries
     for ((tries = 0; tries < 3000; tries++)); do
-        kill -STOP "$pid" 2>/dev/null || exe_ended "$pid" "before Ctrl+C was sent"
+        kill -STOP "$pid" 2>/dev/null || demo_ended "before Ctrl+C was sent" "$pid"
         if all_stopped "$pid" && main_in_poll "$pid" && others_block_sigint "$pid"; then
             kill -INT "$pid"
             kill -CONT "$pid"
@@ -120,7 +105,7 @@ in_quiet_moment() {
     local pid=$1 tries runner waits status
     shift
     for ((tries = 0; tries < 3000; tries++)); do
-        kill -STOP "$pid" 2>/dev/null || exe_ended "$pid" "before a thread was started in it ($*)"
+        kill -STOP "$pid" 2>/dev/null || demo_ended "before a thread was started in it ($*)" "$pid"
         if all_stopped "$pid" && main_in_poll "$pid"; then
             "$@" &
             runner=$!

@@ -8,11 +8,11 @@ start_wine
 start_demo
 window=$(demo_window)
 live_frames "$window" --rand msvcrt
-exe_running "a second after its first frame"
+demo_running "a second after its first frame"
 before=$(rss_kib "$demo")
 sleep 9
 live_frames "$window" --rand msvcrt
-exe_running "10 s after its first frame"
+demo_running "10 s after its first frame"
 after=$(rss_kib "$demo")
 echo "resident memory: $before KiB a second after the first frame, $after KiB 10 s later"
 ((after - before <= 1024)) || fail "resident memory grew by $((after - before)) KiB"

@@ -59,7 +59,7 @@ wine_kib() {
     local server
     server=$(prefix_processes | awk '$2 ~ /wineserver/ {print $1}')
     [ -n "$server" ] || fail "no wineserver for $WINEPREFIX"
-    exe_running "before its memory was read"
+    demo_running "before its memory was read"
     echo "$(rss_kib "$demo") $(rss_kib "$server")"
 }
 
