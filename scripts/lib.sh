@@ -313,6 +313,40 @@ stop_virgl() {
     VIRGL_PID=
 }
 
+# start_weston BACKEND SOCKET [OPTION...]: weston as a Wayland desktop's
+# compositor, drawing with pixman (no GPU), its Wayland socket SOCKET, with
+# its XWayland on a display of its own, which starts with its first client;
+# its log in $work/weston.log. Sets WESTON_PID, and XWAYLAND_DISPLAY once that
+# display answers. --idle-time=0: weston would stop repainting after 5
+# minutes idle. No panel and no on-screen keyboard: with them, now and then a
+# client of weston's own was cut off for a protocol error under input, and
+# XWayland with it.
+start_weston() {
+    local backend=$1 socket=$2 tries
+    shift 2
+    printf '[shell]\npanel-position=none\n[input-method]\npath=\n' >"$work/weston.ini"
+    weston --config="$work/weston.ini" --backend="$backend" --use-pixman --width=1280 --height=1024 \
+        --xwayland --socket="$socket" --idle-time=0 "$@" --log="$work/weston.log" \
+        >"$work/weston.out" 2>&1 &
+    WESTON_PID=$!
+    XWAYLAND_DISPLAY=
+    for ((tries = 0; tries < 300; tries++)); do
+        XWAYLAND_DISPLAY=$(sed -n 's/.*xserver listening on display \(:[0-9]*\).*/\1/p' \
+            "$work/weston.log" 2>/dev/null) || true
+        [ -z "$XWAYLAND_DISPLAY" ] && kill -0 "$WESTON_PID" 2>/dev/null || break
+        sleep 0.1
+    done
+    # Clients try the abstract socket first: the display is ours only if
+    # weston holds it (a server in another root may have the same number).
+    [ -n "$XWAYLAND_DISPLAY" ] && holds_socket "$WESTON_PID" "@/tmp/.X11-unix/X${XWAYLAND_DISPLAY#:}" ||
+        { echo "weston did not start XWayland's display of its own: $(cat "$work/weston.log" "$work/weston.out")" >&2
+          return 1; }
+    for ((tries = 0; tries < 300; tries++)); do
+        DISPLAY=$XWAYLAND_DISPLAY xdpyinfo >/dev/null 2>&1 && break
+        sleep 0.1
+    done
+}
+
 # in_private_tmp SCRIPT ARGS...: runs the script again (once) in a mount
 # namespace of its own, where /tmp is an overlay on the real one: what is
 # made there stays private to it and to what it starts (root, or a user

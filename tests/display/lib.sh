@@ -50,7 +50,7 @@ start_server() {
     *) fail "no X server \"$SERVER\": xvfb or xwayland" ;;
     esac
     start_xserver
-    [ "$SERVER" = xvfb ] || start_weston
+    [ "$SERVER" = xvfb ] || on_weston
     local renderer
     renderer=$(timeout 60 "$TOOLS/gl_renderer" 2>&1) ||
         fail "no GL context for $DRIVER: $renderer"
@@ -59,39 +59,17 @@ start_server() {
     echo "GL renderer: $renderer on $SERVER"
 }
 
-# start_weston: weston on the Xvfb that start_xserver started, as a Wayland
+# on_weston: weston on the Xvfb that start_xserver started, as a Wayland
 # desktop's compositor: its x11 backend shows its output in a window there
 # and takes its seat's pointer and keyboard from there (seat, the command
 # prefix that sends input to that display), its window manager frames the X
-# windows, and its XWayland becomes DISPLAY, started by its first client.
-# --idle-time=0: weston would stop repainting after 5 minutes idle. No panel
-# and no on-screen keyboard: with them, now and then a client of weston's
-# own was cut off for a protocol error under input, and XWayland with it.
-start_weston() {
+# windows, and its XWayland becomes DISPLAY.
+on_weston() {
     require weston weston
     require Xwayland xwayland
     seat=(env DISPLAY="$DISPLAY")
-    printf '[shell]\npanel-position=none\n[input-method]\npath=\n' >"$work/weston.ini"
-    weston --config="$work/weston.ini" --backend=x11-backend.so --use-pixman \
-        --width=1280 --height=1024 --xwayland --socket=wayland-orvandel --idle-time=0 --debug --log="$work/weston.log" \
-        >"$work/weston.out" 2>&1 &
-    WESTON_PID=$!
-    local tries number=
-    for ((tries = 0; tries < 300; tries++)); do
-        number=$(sed -n 's/.*xserver listening on display \(:[0-9]*\).*/\1/p' "$work/weston.log" 2>/dev/null) || true
-        [ -z "$number" ] && kill -0 "$WESTON_PID" 2>/dev/null || break
-        sleep 0.1
-    done
-    [ -n "$number" ] || fail "weston did not start XWayland's display: $(cat "$work/weston.log" "$work/weston.out")"
-    # Clients try the abstract socket first: the display is ours only if
-    # weston holds it (a server in another root may have the same number).
-    holds_socket "$WESTON_PID" "@/tmp/.X11-unix/X${number#:}" ||
-        fail "weston does not hold the socket of display $number"
-    export DISPLAY=$number WAYLAND_DISPLAY=wayland-orvandel
-    for ((tries = 0; tries < 300; tries++)); do
-        xdpyinfo >/dev/null 2>&1 && break
-        sleep 0.1
-    done
+    start_weston x11-backend.so wayland-orvandel --debug || fail "weston did not start"
+    export DISPLAY=$XWAYLAND_DISPLAY WAYLAND_DISPLAY=wayland-orvandel
     XWAYLAND_PID=$(pgrep -x -P "$WESTON_PID" Xwayland) ||
         fail "no XWayland under weston: $(cat "$work/weston.log")"
 }
