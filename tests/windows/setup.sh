@@ -72,18 +72,21 @@ prefix_pid() {
 
 # open_window: the program's window is up and it draws; ends it.
 open_window() {
-    local pid
+    local pid tries lit
     window=$(demo_window)
     pid=$(prefix_pid '[Oo]rvandel\.exe') || fail "no orvandel.exe process beside its window"
     demo=$pid
     started+=("$pid")
     # Started from the shortcut, its window opens over its console window
-    # and shows what was there until the first frame: wait for frames.
-    capture "$window" "$work/shown.ppm"
-    for ((tries = 0; tries < 300; tries++)); do
+    # and shows what was there until the first frame: the console's cursor,
+    # an 8 x 4 block that blinks. Wait until it shows more white pixels than
+    # half the cloud's points, which only a frame does.
+    for ((tries = 0; ; tries++)); do
+        capture "$window" "$work/shown.ppm"
+        lit=$(convert "$work/shown.ppm" -fill black +opaque white -format '%[fx:round(mean.r*w*h)]' info:)
+        ((lit <= 5000)) || break
+        ((tries < 300)) || fail "no frame in the window 30 s after its first capture: $lit white pixels"
         sleep 0.1
-        capture "$window" "$work/next.ppm"
-        cmp -s "$work/shown.ppm" "$work/next.ppm" || break
     done
     live_frames "$window" --rand msvcrt
     end_exe

@@ -5,12 +5,14 @@
 # that takes no message for 5 s makes it so) after more than 5 s of drawing,
 # nor after 60,000 pointer motions over it and, under Wine 8, 120,000 key
 # presses into it (any PeekMessage counts for that). What they leave must not
-# pile up: the X server's memory within 1 MiB, and Wine's for the program
-# (its process and the wineserver, which holds its message queue) within
-# 8 MiB over the second 60,000 key presses; and the program still draws exact
-# new frames of the cloud at the end.
+# pile up: the X server's memory within 1 MiB, and what Wine holds for the
+# program (its process, and the wineserver's heap, which holds its message
+# queue) back within 1 MiB of where it was before the keys once the program
+# has had a moment to take them; and the program still draws exact new
+# frames of the cloud at the end.
 . "$(dirname "$0")/lib.sh"
 : "${PROBE:?path of window_probe.exe}"
+require gdb gdb
 
 # probe [OPTION] [ARGUMENT]: runs the probe on the program's window, its
 # report in $work/probe.out (with Unix line ends); with an option, at a
@@ -53,14 +55,42 @@ live_frames "$window" --rand msvcrt
 sleep 6
 responds "after 7 s of drawing"
 
-# wine_kib: the resident memory of the program's process and of the prefix's
-# wineserver, in KiB, as "PROGRAM SERVER".
-wine_kib() {
-    local server
+# server_heap_kib: the bytes that the prefix's wineserver holds allocated
+# on its heap, in KiB: what its queues hold now, where its resident memory
+# would tell the most they ever held, which depends on how far the program
+# fell behind. gdb has glibc's malloc_info write the heap's figures to a
+# file of ours, only while the wineserver waits in epoll_wait, outside malloc.
+cat >"$work/heap.py" <<EOF
+if "epoll" in (gdb.selected_frame().name() or ""):
+    out = gdb.parse_and_eval('(void *) fopen("$work/malloc.xml", "w")')
+    gdb.parse_and_eval("(int) malloc_info(0, (void *) %d)" % int(out))
+    print("closed", gdb.parse_and_eval("(int) fclose((void *) %d)" % int(out)))
+EOF
+server_heap_kib() {
+    local server tries
     server=$(prefix_processes | awk '$2 ~ /wineserver/ {print $1}')
     [ -n "$server" ] || fail "no wineserver for $WINEPREFIX"
+    rm -f "$work/malloc.xml"
+    for ((tries = 0; tries < 100; tries++)); do
+        gdb -q -batch -iex "set debuginfod enabled off" -p "$server" -x "$work/heap.py" \
+            -ex detach </dev/null >"$work/gdb.out" 2>&1
+        grep -qx 'closed 0' "$work/gdb.out" && break
+        sleep 0.1
+    done
+    [ -s "$work/malloc.xml" ] || fail "could not read the wineserver's heap with gdb: $(cat "$work/gdb.out")"
+# The totals after the last heap: the size the heaps take from the
+    # system, less their free chunks.
+    awk -F'"' '/<\/heap>/ {held = free = 0}
+        /<system type="current"/ {held += $4}
+        /<total type="(fast|rest)"/ {free += $6}
+        END {print int((held - free) / 1024)}' "$work/malloc.xml"
+}
+
+# wine_kib: what Wine holds for the program, in KiB, as "PROGRAM SERVER":
+# its process's resident memory and the wineserver's heap in use.
+wine_kib() {
     demo_running "before its memory was read"
-    echo "$(rss_kib "$demo") $(rss_kib "$server")"
+    echo "$(rss_kib "$demo") $(server_heap_kib)"
 }
 
 # key_presses WINDOW COUNT: gives the window the keyboard's focus, then
@@ -81,29 +111,34 @@ grown() {
     echo $((program_after - program_before + server_after - server_before))
 }
 
-# Under Wine 8 the wineserver grows by 2.5-5.5 MB over the first 60,000 key
-# presses and by 1-3.5 MB over the next 60,000, on which the bound is (a
-# drain that leaves them queued: 18.7 MB each time). Under Wine 10, 60,000
-# key presses leave the program drawing no frame for minutes and the
-# wineserver 18.5 MB larger, with a drain of every message too.
+# Under Wine 8, 60,000 key presses that a drain leaves queued hold 18.75 MB
+# of the wineserver's heap; once taken they are freed within seconds, and
+# the heap is back within 0.1 MB of where it was. Under Wine 10, 60,000 key
+# presses leave the program drawing no frame for minutes and the wineserver
+# 18.5 MB larger, with a drain of every message too.
 wine_version=$(wine --version)
 x_before=$(rss_kib "$XSERVER_PID")
 pointer_motions "$window" 60000
 responds "after 60,000 pointer motions"
 if [[ $wine_version == wine-8.* ]]; then
-    wine_start=$(wine_kib)
-    key_presses "$window" 60000
-    responds "after 60,000 key presses"
     wine_before=$(wine_kib)
     key_presses "$window" 60000
+    responds "after 60,000 key presses"
+    key_presses "$window" 60000
     responds "after 120,000 key presses"
-    wine_after=$(wine_kib)
-    echo "the program's / the wineserver's resident memory: ${wine_start/ / \/ } KiB before the keys," \
-        "${wine_before/ / \/ } KiB after 60,000, ${wine_after/ / \/ } KiB after 120,000"
-    grown=$(grown "$wine_before" "$wine_after")
-    ((grown < 8192)) ||
-        fail "Expected the program's process and the wineserver to grow by less than 8192 KiB together" \
-            "over the second 60,000 key presses, Observed $grown KiB: messages left in the program's queue?"
+    # A moment to take what is left of them, up to a minute on a busy machine.
+    for ((tries = 0; tries < 60; tries++)); do
+        wine_after=$(wine_kib)
+        grown=$(grown "$wine_before" "$wine_after")
+        ((grown >= 1024)) || break
+        sleep 1
+    done
+    echo "the program's resident memory / the wineserver's heap in use: ${wine_before/ / \/ } KiB" \
+        "before the keys, ${wine_after/ / \/ } KiB after 120,000"
+    ((grown < 1024)) ||
+        fail "Expected the program's process and the wineserver's heap to be back within 1024 KiB" \
+            "of where they were before the keys, Observed $grown KiB more a minute after them:" \
+            "messages left in the program's queue?"
 else
     echo "no key presses under $wine_version, where they stop the program's frames for minutes"
 fi
