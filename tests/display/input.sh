@@ -48,14 +48,10 @@ x_reads() {
         END { print sum + 0 }' /proc/net/unix "$work/reads.txt")
 }
 
-send_input() {
-    pointer_motions "$window" "$1"
-    "${seat[@]}" xdotool key --delay 1 $(for ((i = 0; i < 50; i++)); do echo a Escape q space Return; done)
-}
-
 # New frames after the input: the program has read it and goes on drawing.
 input() {
-    send_input "$1"
+    pointer_motions "$window" "$1"
+    "${seat[@]}" xdotool key --delay 1 $(for ((i = 0; i < 50; i++)); do echo a Escape q space Return; done)
     live_frames "$window"
 }
 
@@ -69,16 +65,9 @@ start_demo -geometry 640x480+0+0
 window=$(demo_window)
 live_frames "$window"
 
-# Once before measuring, with the program stopped. Xlib (and xcb under it)
-# keep the memory of as many events as were ever waiting at once, about 400
-# bytes a motion: as many as arrived while one frame was drawn, which on a
-# slow driver under load is thousands (softpipe's memory once grew 1.3 MiB
-# more in the measured round than in the first). Stopped for a whole round,
-# the program meets the most a round can leave waiting; a leak grows again.
-kill -STOP "$demo"
-send_input 20000
-kill -CONT "$demo"
-live_frames "$window" >/dev/null
+# Once before measuring: Xlib keeps the event queue's high-water mark, which
+# is the higher the slower the frames that drain it; a leak grows again.
+input 20000 >/dev/null
 first=$(peak_rss)
 timed input 20000
 second=$(peak_rss)
