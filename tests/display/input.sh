@@ -51,7 +51,7 @@ x_reads() {
 # New frames after the input: the program has read it and goes on drawing.
 input() {
     pointer_motions "$window" "$1"
-    "${seat[@]}" xdotool key --delay 1 $(for ((i = 0; i < 50; i++)); do echo a Escape q space Return; done)
+    "${seat[@]}" xdotool key --delay 0 $(for ((i = 0; i < 50; i++)); do echo a Escape q space Return; done)
     live_frames "$window"
 }
 
