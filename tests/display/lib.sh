@@ -210,19 +210,44 @@ trace_demo() {
 
 # pointer_motions WINDOW COUNT: moves the pointer over the window COUNT times
 # (a multiple of 5,000), to and fro; under weston through its seat, on the
-# Xvfb that shows its output (at the Xvfb's origin, one pixel a pixel).
+# Xvfb that shows its output (at the Xvfb's origin, one pixel a pixel), its
+# pointer first in step with the seat's (seat_in_step), and at most one
+# motion a millisecond, as a fast mouse reports them: weston cuts off a
+# client that falls a socket's buffer behind what it sends, and under load
+# XWayland fell that far behind motions sent as fast as xdotool can
+# ("libwayland: error in client communication" in weston's log).
 pointer_motions() {
-    local batch i moves x=0 y=0 window=(--window "$1")
+    local batch i moves x=0 y=0 window=(--window "$1") pace=()
     if [ "$SERVER" != xvfb ]; then
         read -r x y < <(xwininfo -id "$1" | awk '/Absolute upper-left X:/ {x = $4}
             /Absolute upper-left Y:/ {y = $4} END {print x, y}')
         window=()
+        pace=(sleep 0.001)
+        seat_in_step $((x + 100)) $((y + 100))
     fi
     for ((batch = 0; batch < $2 / 5000; batch++)); do
         moves=()
         for ((i = 0; i < 5000; i++)); do
-            moves+=(mousemove "${window[@]}" $((x + 100 + i % 400)) $((y + 100 + i % 2 * 50)))
+            moves+=(mousemove "${window[@]}" $((x + 100 + i % 400)) $((y + 100 + i % 2 * 50)) "${pace[@]}")
         done
         "${seat[@]}" xdotool "${moves[@]}"
     done
+}
+
+# seat_in_step X Y: under weston, its pointer where its seat's is, at (X, Y)
+# on the Xvfb, over the program's window, as XWayland reports it. weston's
+# x11 backend moves its pointer by the difference between successive
+# motions on its window, from where the pointer entered it; the seat's
+# pointer is in the window from the start, and under load weston now and
+# then missed that entry, its pointer then off by as much for good (every
+# motion went to the desktop's background). Pushed into opposite corners,
+# where weston holds its pointer at the output's edge, the two meet.
+seat_in_step() {
+    local tries
+    "${seat[@]}" xdotool mousemove 0 0 sleep 0.1 mousemove 1279 1023 sleep 0.1 mousemove "$1" "$2"
+    for ((tries = 0; tries < 300; tries++)); do
+        [ "$(xdotool getmouselocation | cut -d ' ' -f 1,2)" = "x:$1 y:$2" ] && return 0
+        sleep 0.1
+    done
+    fail "weston's pointer is not where its seat's is"$'\n'"  Expected: x:$1 y:$2 on XWayland"$'\n'"  Observed: $(xdotool getmouselocation)"
 }
