@@ -5,7 +5,7 @@
 // which speaks classic WebDriver only. CHROMIUM, FIREFOX or WEBKIT names a
 // browser (for WebKit, its MiniBrowser) other than the one found.
 //
-// Each engine's start({ webgl }) resolves to a session: { version, open(url,
+// Each engine's start({ webgl, fineClock }) resolves to a session: { version, open(url,
 // { ratio }), close() }, and open to a page: { evaluate(fn, ...args),
 // screenshot(), press(key), front(), heard(), close() }, with the same
 // meaning in all; front() shows the page where another hid it.
@@ -65,8 +65,8 @@ async function puppeteerPage(browser, url, ratio) {
 }
 
 function puppeteerEngine(launch) {
-    return async ({ webgl }) => {
-        const browser = await puppeteer.launch(launch(webgl));
+    return async ({ webgl, fineClock = false }) => {
+        const browser = await puppeteer.launch(launch(webgl, fineClock));
         return {
             version: await browser.version(),
             open: (url, { ratio = 1 } = {}) => puppeteerPage(browser, url, ratio),
@@ -196,11 +196,15 @@ export const browsers = {
     firefox: {
         path: () => process.env.FIREFOX || onPath('firefox-esr', 'firefox'),
         package: 'firefox-esr',
-        start: (path) => puppeteerEngine((webgl) => ({
+        start: (path) => puppeteerEngine((webgl, fineClock) => ({
             browser: 'firefox',
             executablePath: path,
             headless: true,
-            extraPrefsFirefox: webgl ? {} : { 'webgl.disabled': true },
+            extraPrefsFirefox: {
+                ...(webgl ? {} : { 'webgl.disabled': true }),
+                // performance.now() otherwise rounded to the millisecond
+                ...(fineClock ? { 'privacy.reduceTimerPrecision': false } : {}),
+            },
         })),
         ratios: [1, 1.5, 2],
         raster: 'llvmpipe-webgl',
