@@ -454,7 +454,7 @@ async function main() {
         try {
             for (const [test, run, options = {}] of cases.filter(([test]) => wanted(test))) {
                 if (options.ratio && !browser.ratios.includes(options.ratio)) {
-                    console.log(`SKIP ${name} ${test}: this engine here takes only the device pixel ratios ${browser.ratios.join(', ')}`);
+                    console.log(`SKIP ${name} ${test}: this engine here takes only the device pixel ratios ${browser.ratios.join(', ')}: ${browser.ratiosWhy}`);
                     continue;
                 }
                 let page = null;
