@@ -33,17 +33,22 @@ EM_ASYNC_JS(void, wait_for_frame, (), {
 // shader and matrices as its own glBegin and glEnd, at glEnd or when the
 // batch is full; split so, points are drawn as they were (the program
 // draws nothing else). In the loop of points nothing else is called, so
-// Asyncify leaves the loop as it is.
+// Asyncify leaves the loop as it is. The array is set once and stays: each
+// glEnableClientState or glVertexPointer has the emulation look its shader
+// up again and examine the arrays anew at the next draw.
 static const int batch_vertices = 16384;
 static GLfloat batch[3 * batch_vertices];
 static int batched;
 static GLenum batch_mode;
 
 static void draw_batch() {
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glVertexPointer(3, GL_FLOAT, 3 * sizeof(GLfloat), batch);
+    static bool array_set = false;
+    if (!array_set) {
+        glEnableClientState(GL_VERTEX_ARRAY);
+        glVertexPointer(3, GL_FLOAT, 3 * sizeof(GLfloat), batch);
+        array_set = true;
+    }
     glDrawArrays(batch_mode, 0, batched);
-    glDisableClientState(GL_VERTEX_ARRAY);
     batched = 0;
 }
 
