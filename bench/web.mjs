@@ -1,25 +1,30 @@
-// The web page's frames in each browser, against a plain WebGL page of the
-// benchmark's own (plain.html: the same 10,000 points uploaded with
+// The web page's frames in each browser engine, against a plain WebGL page
+// of the benchmark's own (plain.html: the same 10,000 points uploaded with
 // bufferData and drawn with one drawArrays each frame): how long a page's
 // own work of a frame takes on the browser's main thread, from the start of
 // its animation-frame callback to its request for the next one; how many
 // display frames went by without a new picture; and when its first frame's
 // points reached WebGL, counted from the start of the navigation. The two
-// pages in each browser, in interleaved rounds, each in a browser started
-// for it; served cross-origin isolated, for the browsers' finer clock.
+// pages in each engine (Chromium, Firefox, WebKit), in interleaved rounds,
+// each in a browser started for it and driven as the web tests drive it;
+// served cross-origin isolated, for the browsers' finer clock.
 //
-//   node web.mjs FOLDER ROUNDS SECONDS     prints one line a run:
-//   browser  version  page  round  frames  median  p10  p90  max  (ms of work)
+//   node web.mjs FOLDER ROUNDS SECONDS [ENGINE...]   prints one line a run:
+//   engine  version  page  round  frames  median  p10  p90  max  (ms of work)
 //   period (ms)  missed  first frame (ms)
 //
-// Environment as for tests/web/browsers.mjs; Firefox needs DISPLAY.
+// Environment as for tests/web/browsers.mjs; Firefox and WebKit need DISPLAY.
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join, resolve } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { fileURLToPath } from 'node:url';
-import { browsers, puppeteer } from '../tests/web/browsers.mjs';
-import { pageFiles, serve } from '../web/serve.mjs';
+import { browsers } from '../tests/web/browsers.mjs';
+import { serve } from '../web/serve.mjs';
 
-// Times the page's own animation-frame callbacks (the frame loop's, and
-// GLUT's first), and the first draw call.
+// Put in each page before its own script, in every engine alike: times the
+// page's own animation-frame callbacks (the frame loop's, and GLUT's first),
+// and the first draw call.
 function timeFrames() {
     const request = window.requestAnimationFrame.bind(window);
     window.frames_seen = { work: [], at: [], first: null };
@@ -45,53 +50,76 @@ function timeFrames() {
 
 const quantile = (sorted, q) => sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))];
 
-async function measure(name, browser, path, url, seconds) {
-    const options = browser.launch(path, true);
-    if (name === 'firefox') // its clock is otherwise rounded to the millisecond
-        options.extraPrefsFirefox = { 'privacy.reduceTimerPrecision': false };
-    const running = await puppeteer.launch(options);
-    try {
-        const page = await running.newPage();
-        await page.setViewport({ width: 800, height: 600 });
-        await page.evaluateOnNewDocument(timeFrames);
-        await page.goto(url, { waitUntil: 'load' });
-        await page.waitForFunction(() => frames_seen.work.length > 60, { timeout: 30000 });
-        const first = await page.evaluate(() => frames_seen.first);
-        // From here on: the first second's frames, while the page settles, are left out.
-        await page.evaluate(() => { frames_seen.work = []; frames_seen.at = []; });
-        await sleep(seconds * 1000);
-        const seen = await page.evaluate(() => frames_seen);
-        const work = seen.work.sort((a, b) => a - b);
-        const gaps = seen.at.slice(1).map((t, i) => t - seen.at[i]).sort((a, b) => a - b);
-        const period = quantile(gaps, 0.5);
-        // A gap of one and a half periods or more: a display frame without a new picture.
-        const missed = gaps.reduce((n, gap) => n + Math.max(0, Math.round(gap / period) - 1), 0);
-        const version = (await running.version()).replace(/\s+/g, '_');
-        return [version, work.length, quantile(work, 0.5), quantile(work, 0.1), quantile(work, 0.9),
-            work[work.length - 1], period, missed, first];
-    } finally {
-        await running.close();
+async function until(page, test, seconds, what) {
+    const end = Date.now() + seconds * 1000;
+    while (!(await page.evaluate(test))) {
+        if (Date.now() > end)
+            throw new Error(`Expected ${what} within ${seconds} s Observed it not`);
+        await sleep(200);
     }
 }
 
-const [folder, rounds = '3', seconds = '10'] = process.argv.slice(2);
-const plain = fileURLToPath(new URL('plain.html', import.meta.url));
-const server = await serve(folder, 0, {
-    files: { ...pageFiles, '/plain.html': plain },
+async function measure(browser, path, url, seconds) {
+    const session = await browser.start(path)({ webgl: true, fineClock: true });
+    try {
+        const page = await session.open(url);
+        try {
+            await until(page, () => frames_seen.work.length > 60, 30, '60 frames');
+            const first = await page.evaluate(() => frames_seen.first);
+            // From here on: the first second's frames, while the page settles, are left out.
+            await page.evaluate(() => { frames_seen.work = []; frames_seen.at = []; });
+            await sleep(seconds * 1000);
+            const seen = await page.evaluate(() => frames_seen);
+            const work = seen.work.sort((a, b) => a - b);
+            const gaps = seen.at.slice(1).map((t, i) => t - seen.at[i]).sort((a, b) => a - b);
+            const period = quantile(gaps, 0.5);
+            // A gap of one and a half periods or more: a display frame without a new picture.
+            const missed = gaps.reduce((n, gap) => n + Math.max(0, Math.round(gap / period) - 1), 0);
+            const version = (session.version ?? `WebKitGTK/${page.version}`).replace(/\s+/g, '_');
+            return [version, work.length, quantile(work, 0.5), quantile(work, 0.1), quantile(work, 0.9),
+                work[work.length - 1], period, missed, first];
+        } finally {
+            await page.close();
+        }
+    } finally {
+        await session.close();
+    }
+}
+
+const [folder, rounds = '3', seconds = '10', ...chosen] = process.argv.slice(2);
+const engines = chosen.length ? chosen : Object.keys(browsers);
+for (const name of engines)
+    if (!browsers[name])
+        throw new Error(`Expected an engine of ${Object.keys(browsers).join(', ')} Observed ${name}`);
+// The two pages with timeFrames before their own script, and the page's
+// program as built.
+const work = mkdtempSync(join(tmpdir(), 'bench-web-'));
+const script = `<script>(${timeFrames})();</script>\n`;
+for (const [name, from] of [['index.html', join(folder, 'index.html')],
+    ['plain.html', fileURLToPath(new URL('plain.html', import.meta.url))]]) {
+    const text = readFileSync(from, 'utf8');
+    if (!text.includes('<script>'))
+        throw new Error(`Expected a <script> in ${from} Observed none`);
+    writeFileSync(join(work, name), text.replace('<script>', `${script}<script>`));
+}
+const server = await serve(work, 0, {
+    files: { '/': 'index.html', '/plain.html': 'plain.html',
+        '/orvandel.js': resolve(folder, 'orvandel.js'), '/orvandel.wasm': resolve(folder, 'orvandel.wasm') },
     headers: { 'Cross-Origin-Opener-Policy': 'same-origin', 'Cross-Origin-Embedder-Policy': 'require-corp' },
 });
 const base = `http://127.0.0.1:${server.address().port}/`;
 const pages = { page: base, plain: `${base}plain.html` };
 try {
     for (let round = 1; round <= Number(rounds); round++) {
-        for (const [name, browser] of Object.entries(browsers)) {
+        for (const name of engines) {
+            const browser = browsers[name];
             const path = browser.path();
             if (!path)
                 throw new Error(`no ${name}: install Debian's ${browser.package}`);
             // Each page first in every other round.
             const order = Object.entries(pages);
             for (const [which, url] of round % 2 ? order : order.reverse()) {
-                const figures = await measure(name, browser, path, url, Number(seconds));
+                const figures = await measure(browser, path, url, Number(seconds));
                 console.log([name, figures[0], which, round, ...figures.slice(1)]
                     .map((v) => (typeof v === 'number' && !Number.isInteger(v) ? v.toFixed(3) : v)).join('\t'));
             }
@@ -99,4 +127,5 @@ try {
     }
 } finally {
     server.close();
+    rmSync(work, { recursive: true, force: true });
 }

@@ -5,7 +5,7 @@
 // which speaks classic WebDriver only. CHROMIUM, FIREFOX or WEBKIT names a
 // browser (for WebKit, its MiniBrowser) other than the one found.
 //
-// Each engine's start({ webgl }) resolves to a session: { version, open(url,
+// Each engine's start({ webgl, fineClock }) resolves to a session: { version, open(url,
 // { ratio }), close() }, and open to a page: { evaluate(fn, ...args),
 // screenshot(), press(key), front(), heard(), close() }, with the same
 // meaning in all; front() shows the page where another hid it.
@@ -65,8 +65,8 @@ async function puppeteerPage(browser, url, ratio) {
 }
 
 function puppeteerEngine(launch) {
-    return async ({ webgl }) => {
-        const browser = await puppeteer.launch(launch(webgl));
+    return async ({ webgl, fineClock = false }) => {
+        const browser = await puppeteer.launch(launch(webgl, fineClock));
         return {
             version: await browser.version(),
             open: (url, { ratio = 1 } = {}) => puppeteerPage(browser, url, ratio),
@@ -86,13 +86,16 @@ function freePort() {
 
 // A page of WebKit: a WebKitWebDriver and its MiniBrowser of its own, so
 // that two pages can run at once. WebKitGTK takes its device pixel ratio
-// from GDK_SCALE, a whole number.
+// from GDK_SCALE, a whole number. Above 1 it runs without accelerated
+// compositing: its compositor scales a WebGL canvas up smoothed whatever
+// the page's image-rendering says, and its page without it heeds it.
 async function webkitDriver(ratio) {
     const port = await freePort();
     const path = process.env.WEBKIT_DRIVER || 'WebKitWebDriver';
     const driver = spawn(path, [`--port=${port}`], {
         stdio: ['ignore', 'ignore', 'pipe'],
-        env: { ...process.env, GDK_SCALE: String(ratio) },
+        env: { ...process.env, GDK_SCALE: String(ratio),
+            ...(ratio === 1 ? {} : { WEBKIT_DISABLE_COMPOSITING_MODE: '1' }) },
     });
     let said = '';
     driver.stderr.on('data', (d) => { said += d; });
@@ -171,8 +174,9 @@ function webkitBinary() {
 }
 
 // Each engine: where its browser is, how to start it, with WebGL and
-// without, the device pixel ratios it can be given, and how its WebGL turns
-// a point into a pixel (check_image's --raster).
+// without, the device pixel ratios it can be given (and why no other, where
+// it cannot take all three), and how its WebGL turns a point into a pixel
+// (check_image's --raster).
 export const browsers = {
     chromium: {
         path: () => process.env.CHROMIUM || onPath('chromium', 'chromium-browser'),
@@ -196,11 +200,15 @@ export const browsers = {
     firefox: {
         path: () => process.env.FIREFOX || onPath('firefox-esr', 'firefox'),
         package: 'firefox-esr',
-        start: (path) => puppeteerEngine((webgl) => ({
+        start: (path) => puppeteerEngine((webgl, fineClock) => ({
             browser: 'firefox',
             executablePath: path,
             headless: true,
-            extraPrefsFirefox: webgl ? {} : { 'webgl.disabled': true },
+            extraPrefsFirefox: {
+                ...(webgl ? {} : { 'webgl.disabled': true }),
+                // performance.now() otherwise rounded to the millisecond
+                ...(fineClock ? { 'privacy.reduceTimerPrecision': false } : {}),
+            },
         })),
         ratios: [1, 1.5, 2],
         raster: 'llvmpipe-webgl',
@@ -215,7 +223,8 @@ export const browsers = {
             open: (url, { ratio = 1 } = {}) => webkitPage(binary, webgl, url, ratio),
             close: async () => {},
         }),
-        ratios: [1], // 2 (GDK_SCALE=2) shows the canvas smoothed, pixelated or not
+        ratios: [1, 2],
+        ratiosWhy: 'GDK_SCALE is whole (1.5 is read as 1), and GDK_DPI_SCALE and the browser\'s zoom scale the page but leave devicePixelRatio at 1',
         raster: 'llvmpipe-webgl',
         wrong: 'llvmpipe',
     },

@@ -9,7 +9,7 @@
 // drivers; CHROMIUM, FIREFOX or WEBKIT, as in browsers.mjs.
 // Firefox needs an X display (DISPLAY) for WebGL, even headless, and WebKit's
 // MiniBrowser one for its window.
-import { execFileSync, spawnSync } from 'node:child_process';
+import { execFileSync, spawn } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { join } from 'node:path';
@@ -122,13 +122,20 @@ async function capture(page, ratio = 1) {
 }
 
 // The page's GL is Emscripten's emulation, which works out the turn in double.
+// check_image stops reading at the first image that matches no frame, so a
+// write cut short (EPIPE) still has its verdict.
 function checkImage(ppm, options, search = ['--live', '1440']) {
-    const run = spawnSync(join(process.env.TOOLS || '.', 'check_image'),
-        ['--turn', 'emscripten', ...options, ...search],
-        { input: ppm, encoding: 'utf8', maxBuffer: 1 << 30 });
-    if (run.error)
-        return { ok: false, text: `check_image did not run (TOOLS=${process.env.TOOLS}): ${run.error.message}` };
-    return { ok: run.status === 0, text: (run.stdout + run.stderr).trim() };
+    return new Promise((done) => {
+        const run = spawn(join(process.env.TOOLS || '.', 'check_image'),
+            ['--turn', 'emscripten', ...options, ...search], { stdio: ['pipe', 'pipe', 'pipe'] });
+        let said = '';
+        run.stdout.on('data', (d) => { said += d; });
+        run.stderr.on('data', (d) => { said += d; });
+        run.stdin.on('error', () => {});
+        run.once('error', (error) => done({ ok: false, text: `check_image did not run (TOOLS=${process.env.TOOLS}): ${error.message}` }));
+        run.once('close', (status) => done({ ok: status === 0, text: said.trim() }));
+        run.stdin.end(ppm);
+    });
 }
 
 async function waitFor(page, test, seconds, what) {
@@ -330,18 +337,22 @@ async function frames(page, { browser }, others = true) {
         second = await capture(page);
     }
     const both = Buffer.concat([first, second]);
-    const right = checkImage(both, ['--rand', 'musl', '--raster', browser.raster]);
+    const right = await checkImage(both, ['--rand', 'musl', '--raster', browser.raster]);
     if (!right.ok)
         throw new Error(right.text);
     // The same captures must not pass as another C library's cloud or
-    // another rasteriser's pixels.
-    for (const options of !others ? [] : [['--rand', 'host', '--raster', browser.raster],
-                           ['--rand', 'msvcrt', '--raster', browser.raster],
-                           ['--rand', 'musl', '--raster', browser.wrong]]) {
-        const wrong = checkImage(both, options);
-        if (wrong.ok)
-            throw new Error(`check_image ${options.join(' ')} passed: ${wrong.text}`);
-    }
+    // another rasteriser's pixels; each such check searches every frame, the
+    // three at once.
+    const wrongOptions = !others ? [] : [['--rand', 'host', '--raster', browser.raster],
+        ['--rand', 'msvcrt', '--raster', browser.raster],
+        ['--rand', 'musl', '--raster', browser.wrong]];
+    const wrongs = await Promise.all(wrongOptions.map((options) => checkImage(both, options)));
+    wrongOptions.forEach((options, i) => {
+        if (wrongs[i].ok)
+            throw new Error(`check_image ${options.join(' ')} passed: ${wrongs[i].text}`);
+        if (!/^FAIL: .*matches no frame/.test(wrongs[i].text))
+            throw new Error(`check_image ${options.join(' ')}: Expected it to find no frame Observed ${wrongs[i].text}`);
+    });
     return `${right.text} (musl's cloud, ${browser.raster})`;
 }
 
@@ -405,7 +416,7 @@ async function sharp(page, { browser }, ratio) {
     for (let j = 0; j < 480; j++)
         for (let i = 0; i < 640; i++)
             frame.writeUIntBE(at(Math.floor((i + 0.5) * ratio), Math.floor((j + 0.5) * ratio)), (j * 640 + i) * 3, 3);
-    const right = checkImage(toPpm({ width: 640, height: 480, rgb: frame }), ['--rand', 'musl', '--raster', browser.raster], ['--find', '1440']);
+    const right = await checkImage(toPpm({ width: 640, height: 480, rgb: frame }), ['--rand', 'musl', '--raster', browser.raster], ['--find', '1440']);
     if (!right.ok)
         throw new Error(`the frame shown at ${ratio}: ${right.text}`);
     return `at devicePixelRatio ${ratio}, ${width} x ${height} device pixels, black or white, ${right.text.replace(/^a 640 x 480 window/, 'a frame')}`;
@@ -454,7 +465,7 @@ async function main() {
         try {
             for (const [test, run, options = {}] of cases.filter(([test]) => wanted(test))) {
                 if (options.ratio && !browser.ratios.includes(options.ratio)) {
-                    console.log(`SKIP ${name} ${test}: this engine here takes only the device pixel ratios ${browser.ratios.join(', ')}`);
+                    console.log(`SKIP ${name} ${test}: this engine here takes only the device pixel ratios ${browser.ratios.join(', ')}: ${browser.ratiosWhy}`);
                     continue;
                 }
                 let page = null;
