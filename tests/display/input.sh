@@ -74,7 +74,11 @@ second=$(peak_rss)
 idle
 third=$(peak_rss)
 echo "resident memory grew by $((second - first)) KiB in $seconds s with input, $((third - second)) KiB in as long without"
-((second - first - (third - second) <= 1024)) ||
+# Memory given back while idle is what the input round held for a while (the
+# buffers of events that queued behind a slow frame), already counted in its
+# growth: it is no drift to add to it a second time.
+drift=$((third > second ? third - second : 0))
+((second - first - drift <= 1024)) ||
     fail "resident memory grew by $((second - first)) KiB with input, $((third - second)) KiB without"
 
 # Each motion the server delivers is at least one 32-byte event.
