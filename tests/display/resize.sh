@@ -28,6 +28,17 @@ super_drag() {
         sleep 0.1 mouseup "$1" sleep 0.1 keyup Super_L
 }
 
+# settles WHAT EXPECTED COMMAND: waits up to 10 s for COMMAND to print
+# EXPECTED; fails with WHAT otherwise.
+settles() {
+    local tries
+    for ((tries = 0; tries < 100; tries++)); do
+        [ "$("$3")" = "$2" ] && return 0
+        sleep 0.1
+    done
+    fail "$1"$'\n'"  Expected: $2"$'\n'"  Observed: $("$3")"
+}
+
 start_server
 start_demo -geometry 640x480+0+0
 window=$(demo_window)
@@ -37,12 +48,7 @@ else
     live_frames "$window" >/dev/null # placed and drawing
     read -r x y < <(place)
     super_drag 1 $((x + 100)) $((y + 100)) $((100 - x)) $((100 - y))
-    for ((tries = 0; tries < 100; tries++)); do
-        [ "$(place)" = "100 100" ] && break
-        sleep 0.1
-    done
-    [ "$(place)" = "100 100" ] ||
-        fail "the window was not moved"$'\n'"  Expected: at 100 100"$'\n'"  Observed: at $(place)"
+    settles "the window was not moved" "100 100" place
     super_drag 3 $((100 + 600)) $((100 + 440)) 160 120
 fi
 
@@ -54,12 +60,7 @@ shown() {
         /Width:/ {if (!sw) sw = $2; w = $2} /Height:/ {if (!sh) sh = $2; h = $2}
         END {print w "x" h, (x >= 0 && y >= 0 && x + w <= sw && y + h <= sh) ? "on the screen" : "off the screen at +" x "+" y}'
 }
-for ((tries = 0; tries < 100; tries++)); do
-    [ "$(shown)" = "800x600 on the screen" ] && break
-    sleep 0.1
-done
-[ "$(shown)" = "800x600 on the screen" ] ||
-    fail "the window was not resized"$'\n'"  Expected: 800x600 on the screen"$'\n'"  Observed: $(shown)"
+settles "the window was not resized" "800x600 on the screen" shown
 
 # Wait for a frame drawn at the new size: until then the window's top rows
 # show what the old 640 x 480 frame left there, and its bottom rows nothing.
