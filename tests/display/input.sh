@@ -1,20 +1,33 @@
 #!/usr/bin/env bash
 # The program handles no input, yet 20,000 pointer motions over its window
 # and a run of key presses, after as many before, leave it running and
-# drawing, its resident memory grown by no more than 1 MiB over what it
-# grows in as long a time without input (zink's own memory grows meanwhile,
-# and swings by a MiB or more from moment to moment: each figure is the
-# highest of two seconds' samples). Motions reach it: it reads them on its
-# X connection.
+# drawing, and what its malloc holds in use grown by no more than 1 MiB
+# over what it grows in as long a time without input, in one of two such
+# rounds: a leak grows in each, while llvmpipe keeps the memory of as many
+# frames as it ever had in flight at once (some 1 MiB each), and a slow
+# moment, with input or without, now and then adds one. Motions reach it: it
+# reads them on its X connection.
+#
+# The motions come one a millisecond, as a fast mouse reports them. Xlib
+# keeps the memory of as many events as ever waited at once in its queue
+# (some 200 bytes an event), so a flood that a slow frame holds up raises
+# that mark by a MiB or more, by chance, and with no leak; at a mouse's pace
+# a frame meets a few hundred at most, even at softpipe's speed under load.
+# Memory is read from malloc itself (heap_probe.so, preloaded), as the least
+# over a second: the pages resident move by half a MiB and more as malloc
+# keeps or gives them back, and a frame holds some 1 MiB while it draws.
 . "$(dirname "$0")/lib.sh"
 
-# peak_rss: the highest of the program's resident memory over two seconds, in KiB.
-peak_rss() {
+# heap_kib: the least that the program's malloc held in use over a second
+# (50 readings), in KiB.
+heap_kib() {
     local i
-    for ((i = 0; i < 20; i++)); do
-        rss_kib "$demo"
-        sleep 0.1
-    done | sort -n | tail -n 1
+    for ((i = 0; i < 50; i++)); do
+        demo_running "while its memory was read"
+        timeout 10 sh -c 'echo >"$1" && cat "$1.out"' sh "$work/heap" ||
+            fail "no reading of the program's memory from heap_probe.so"
+        sleep 0.02
+    done | sort -n | awk 'NR == 1 {print int($1 / 1024)}'
 }
 
 # timed COMMAND...: runs COMMAND; sets seconds to how long it took.
@@ -50,7 +63,7 @@ x_reads() {
 
 # New frames after the input: the program has read it and goes on drawing.
 input() {
-    pointer_motions "$window" "$1"
+    pointer_motions "$window" "$1" 0.001
     "${seat[@]}" xdotool key --delay 0 $(for ((i = 0; i < 50; i++)); do echo a Escape q space Return; done)
     live_frames "$window"
 }
@@ -61,25 +74,29 @@ idle() {
 }
 
 start_server
-start_demo -geometry 640x480+0+0
+mkfifo "$work/heap" "$work/heap.out"
+HEAP_PROBE=$work/heap LD_PRELOAD=$TOOLS/heap_probe.so start_demo -geometry 640x480+0+0
 window=$(demo_window)
 live_frames "$window"
 
-# Once before measuring: Xlib keeps the event queue's high-water mark, which
-# is the higher the slower the frames that drain it; a leak grows again.
+# Once before measuring: the first events make what serves every later one;
+# a leak grows again.
 input 20000 >/dev/null
-first=$(peak_rss)
+before=$(heap_kib)
 timed input 20000
-second=$(peak_rss)
+first=$(heap_kib)
+input 20000
+second=$(heap_kib)
 idle
-third=$(peak_rss)
-echo "resident memory grew by $((second - first)) KiB in $seconds s with input, $((third - second)) KiB in as long without"
+third=$(heap_kib)
+growth=$((first - before < second - first ? first - before : second - first))
+echo "memory in use grew by $((first - before)) and $((second - first)) KiB in two rounds of $seconds s with input, $((third - second)) KiB in as long without"
 # Memory given back while idle is what the input round held for a while (the
 # buffers of events that queued behind a slow frame), already counted in its
 # growth: it is no drift to add to it a second time.
 drift=$((third > second ? third - second : 0))
-((second - first - drift <= 1024)) ||
-    fail "resident memory grew by $((second - first)) KiB with input, $((third - second)) KiB without"
+((growth - drift <= 1024)) ||
+    fail "memory in use grew by $((first - before)) and $((second - first)) KiB in two rounds with input, $((third - second)) KiB without"
 
 # Each motion the server delivers is at least one 32-byte event.
 x_reads timed input 5000
