@@ -1,5 +1,6 @@
 # The demo for 32-bit x86 Linux on a 64-bit Debian with the i386 architecture
-# (g++-multilib and the :i386 development packages), so that the benchmark can
+# (the compiler's multilib package, g++-12-multilib on Debian 12, and the
+# :i386 development packages), so that the benchmark can
 # set the Windows build under Wine against a native build on the same 32-bit
 # Mesa.
 set(CMAKE_SYSTEM_NAME Linux)
