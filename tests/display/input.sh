@@ -13,21 +13,26 @@
 # (some 200 bytes an event), so a flood that a slow frame holds up raises
 # that mark by a MiB or more, by chance, and with no leak; at a mouse's pace
 # a frame meets a few hundred at most, even at softpipe's speed under load.
-# Memory is read from malloc itself (heap_probe.so, preloaded), as the least
-# over a second: the pages resident move by half a MiB and more as malloc
-# keeps or gives them back, and a frame holds some 1 MiB while it draws.
+# Memory is read from malloc itself (heap_probe.so, preloaded), as what the
+# program's own thread holds, the least over a second: the GL driver's
+# threads hold theirs apart, and it grows as the driver likes; the pages
+# resident move by half a MiB and more as malloc keeps or gives them back;
+# and a frame holds some 1 MiB while it draws.
 . "$(dirname "$0")/lib.sh"
 
-# heap_kib: the least that the program's malloc held in use over a second
-# (50 readings), in KiB.
+# heap_kib: the least that the program's thread held in use through malloc
+# over a second (50 readings), in KiB.
 heap_kib() {
-    local i
+    local i bytes least=
     for ((i = 0; i < 50; i++)); do
         demo_running "while its memory was read"
-        timeout 10 sh -c 'echo >"$1" && cat "$1.out"' sh "$work/heap" ||
+        bytes=$(timeout 10 sh -c 'echo >"$1" && cat "$1.out"' sh "$work/heap") &&
+            [[ $bytes =~ ^[0-9]+$ ]] ||
             fail "no reading of the program's memory from heap_probe.so"
+        [ -n "$least" ] && ((least <= bytes)) || least=$bytes
         sleep 0.02
-    done | sort -n | awk 'NR == 1 {print int($1 / 1024)}'
+    done
+    echo $((least / 1024))
 }
 
 # timed COMMAND...: runs COMMAND; sets seconds to how long it took.
