@@ -91,9 +91,14 @@ read -ra launcher <<<"${LAUNCHER:-}"
 
 # start_demo ARGS...: runs the program in the background, its stdout and
 # stderr in $work/demo.out and $work/demo.err; sets demo to its process (the
-# wine command execs into the Windows process).
+# wine command execs into the Windows process). It runs in a session of its
+# own: the kernel hangs up a process group that is left with no parent in
+# its session (as when the shell that started the tests goes, under nohup)
+# at a moment when one of its processes is stopped, as a capture stops the
+# program. (setsid forks only in a process group's leader, which a
+# background job of a script is not.)
 start_demo() {
-    "${launcher[@]}" "$ORVANDEL" "$@" >"$work/demo.out" 2>"$work/demo.err" &
+    setsid "${launcher[@]}" "$ORVANDEL" "$@" >"$work/demo.out" 2>"$work/demo.err" &
     demo=$!
     started+=("$demo")
 }
