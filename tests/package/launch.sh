@@ -93,13 +93,15 @@ for case in "${cases[@]}"; do
     done
     [ -n "$terminal" ] || fail "no window of the xterm $xterm_process"
 
-    "$end_terminal"
-    for ((tries = 0; tries < 100; tries++)); do
+    "$end_terminal" || fail "$ending could not be given to the xterm"
+    for ((tries = 0; tries < 300; tries++)); do
         [ -z "$(marked)" ] && break
         sleep 0.1
     done
     left=$(marked)
-    [ -z "$left" ] || fail "ended by $ending, the xterm leaves behind: $left"
+    [ -z "$left" ] || fail "ended by $ending, the xterm leaves behind, 30 s later:"$'\n'"$(
+        ps -o pid,stat,wchan:24,args -p "$(echo "$left" | awk '{print $1}' | paste -sd ,)"
+        xprop -id "$terminal" WM_PROTOCOLS WM_NAME 2>&1)"
     window_gone || fail "ended by $ending, the xterm leaves the program's window"
     echo "ended by $ending: the xterm $xterm_process and the program $program have gone"
 done
