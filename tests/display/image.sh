@@ -12,6 +12,18 @@ trace_demo "${frames[-1]}" -geometry 640x480+0+0
 replay_frames "$work/demo.trace" "${frames[@]}" >"$work/frames.ppm" || fail "could not replay the trace"
 "$TOOLS/check_image" "${raster[@]}" "${frames[@]}" <"$work/frames.ppm"
 
+# They are this driver's own: by each other driver's rule (virgl's is
+# zink's) the same frames fail.
+for other in llvmpipe softpipe zink; do
+    [ "$other" != "${DRIVER/virgl/zink}" ] || continue
+    status=0
+    "$TOOLS/check_image" --raster "$other" "${frames[@]}" <"$work/frames.ppm" >"$work/other.out" 2>&1 ||
+        status=$?
+    ((status == 1)) ||
+        fail "the frames checked by $other's rule"$'\n'"  Expected: status 1, a frame off"$'\n'"  Observed: status $status, $(cat "$work/other.out")"
+    echo "by $other's rule: $(grep -m 1 '^FAIL' "$work/other.out")"
+done
+
 # The live window, at whatever frames it shows when stopped twice.
 start_demo -geometry 640x480+0+0
 live_frames "$(demo_window)"
