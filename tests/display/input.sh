@@ -1,23 +1,21 @@
 #!/usr/bin/env bash
 # The program handles no input, yet 20,000 pointer motions over its window
 # and a run of key presses, after as many before, leave it running and
-# drawing, and what its malloc holds in use grown by no more than 1 MiB
-# over what it grows in as long a time without input, in one of two such
-# rounds: a leak grows in each, while llvmpipe keeps the memory of as many
-# frames as it ever had in flight at once (some 1 MiB each), and a slow
-# moment, with input or without, now and then adds one. Motions reach it: it
-# reads them on its X connection.
+# drawing, and what its thread holds through malloc grown by no more than
+# 1 MiB over what it grows in as long a time without input, in one of two
+# such rounds: a leak grows in each, while llvmpipe keeps the memory of as
+# many frames as it ever had in flight at once (some 1 MiB each; zink some
+# 2 MiB), and a slow moment, with input or without, now and then adds one.
+# Motions reach it: it reads them on its X connection.
 #
 # The motions come one a millisecond, as a fast mouse reports them. Xlib
 # keeps the memory of as many events as ever waited at once in its queue
 # (some 200 bytes an event), so a flood that a slow frame holds up raises
 # that mark by a MiB or more, by chance, and with no leak; at a mouse's pace
 # a frame meets a few hundred at most, even at softpipe's speed under load.
-# Memory is read from malloc itself (heap_probe.so, preloaded), as what the
-# program's own thread holds, the least over a second: the GL driver's
-# threads hold theirs apart, and it grows as the driver likes; the pages
-# resident move by half a MiB and more as malloc keeps or gives them back;
-# and a frame holds some 1 MiB while it draws.
+# Memory is read from malloc itself, between frames, by heap_probe.so
+# (preloaded; heap_probe.cpp says why not the resident size), the least
+# over a second.
 . "$(dirname "$0")/lib.sh"
 
 # heap_kib: the least that the program's thread held in use through malloc
