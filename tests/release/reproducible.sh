@@ -3,7 +3,8 @@
 # clone of its own at another path (paths with spaces, quotes, =, % and
 # non-ASCII letters), one with umask 022, time zone UTC and
 # the C.UTF-8 locale, the other with umask 002, Asia/Tokyo, fr_FR.UTF-8 and
-# a clock three days ahead (faketime), make the same SHA256SUMS; where they
+# a clock three days ahead (faketime) and a freeglut for Windows fetched
+# and built in its clone, make the same SHA256SUMS; where they
 # differ, diffoscope shows how the first file that differs does. Then: the
 # release's programs are hardened (hardening.sh), its SHA256SUMS checks, a
 # tree with uncommitted changes is refused, a build that fails leaves the
@@ -35,12 +36,14 @@ first="$work/one=1 %d"
 second="$work/other path/ça'\"va/orvandel"
 git clone -q "$root" "$first"
 git clone -q "$root" "$second"
-# freeglut for Windows is the toolchain's, fetched and built once.
-export ORVANDEL_FREEGLUT_WINDOWS=$root/build-windows/freeglut
-unset SOURCE_DATE_EPOCH
+# freeglut for Windows is the toolchain's: the first release takes this
+# tree's, the second fetches and builds its own, under faketime.
+freeglut=$root/build-windows/freeglut
+unset SOURCE_DATE_EPOCH ORVANDEL_FREEGLUT_WINDOWS
 
 start=$SECONDS
-(cd "$first" && umask 022 && TZ=UTC LANG=C.UTF-8 LC_ALL=C.UTF-8 scripts/release) >"$work/first.log" 2>&1 ||
+(cd "$first" && umask 022 && TZ=UTC LANG=C.UTF-8 LC_ALL=C.UTF-8 ORVANDEL_FREEGLUT_WINDOWS=$freeglut \
+    scripts/release) >"$work/first.log" 2>&1 ||
     { cat "$work/first.log" >&2; fail "the first release failed"; }
 echo "first release: $((SECONDS - start)) s"
 start=$SECONDS
@@ -48,6 +51,8 @@ start=$SECONDS
     faketime '+3 days' scripts/release) >"$work/second.log" 2>&1 ||
     { cat "$work/second.log" >&2; fail "the second release failed"; }
 echo "second release: $((SECONDS - start)) s"
+[ -f "$second/build-windows/freeglut/install/lib/cmake/FreeGLUT/FreeGLUTConfig.cmake" ] ||
+    fail "expected the second release to have built its own freeglut for Windows"
 
 if ! cmp -s "$first/dist/SHA256SUMS" "$second/dist/SHA256SUMS"; then
     diff "$first/dist/SHA256SUMS" "$second/dist/SHA256SUMS" >&2 || true
