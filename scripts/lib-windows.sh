@@ -50,7 +50,11 @@ freeglut_windows() {
     source_entries >"$dir/apt/sources.list"
     [ -s "$dir/apt/sources.list" ] ||
         { echo "apt knows no Debian archive of this release (are its package lists there? apt-get update)" >&2; return 1; }
-    local apt=(env LC_ALL=C apt-get -q -o "Dir::Etc::SourceList=$dir/apt/sources.list"
+    # apt and dpkg-source run on the real clock, not under libfaketime (as
+    # docs/reproducible.md's check runs a release): Debian 12's turns a
+    # file's time set to now (utimensat with no times) into a bad time,
+    # which dpkg-source stops at.
+    local apt=(env -u LD_PRELOAD LC_ALL=C apt-get -q -o "Dir::Etc::SourceList=$dir/apt/sources.list"
                -o "Dir::Etc::SourceParts=$dir/apt/parts" -o "Dir::State=$dir/apt/state"
                -o "Dir::Cache=$dir/apt/cache")
     # apt downloads as its own unprivileged user where that user can write

@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Two releases of this clone's last commit (scripts/release), each from a
-# clone of its own at another path, one with umask 022, time zone UTC and
+# clone of its own at another path (paths with spaces, quotes, =, % and
+# non-ASCII letters), one with umask 022, time zone UTC and
 # the C.UTF-8 locale, the other with umask 002, Asia/Tokyo, fr_FR.UTF-8 and
-# a clock three days ahead (faketime), make the same SHA256SUMS; where they
+# a clock three days ahead (faketime) and a freeglut for Windows fetched
+# and built in its clone, make the same SHA256SUMS; where they
 # differ, diffoscope shows how the first file that differs does. Then: the
 # release's programs are hardened (hardening.sh), its SHA256SUMS checks, a
-# tree with uncommitted changes is refused, a build that fails leaves no
-# dist/, and a bad argument is a usage error.
+# tree with uncommitted changes is refused, a build that fails leaves the
+# previous dist/ as it was, and a bad argument is a usage error.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../../scripts/lib.sh"
@@ -26,16 +28,22 @@ mkdir "$work/locales"
 localedef -i fr_FR -f UTF-8 "$work/locales/fr_FR.UTF-8" || fail "localedef made no fr_FR.UTF-8"
 LOCPATH=$work/locales LC_ALL=fr_FR.UTF-8 locale -k decimal_point | grep -qx 'decimal_point=","' ||
     fail "expected fr_FR.UTF-8 to write numbers with a comma; observed $(LOCPATH=$work/locales LC_ALL=fr_FR.UTF-8 locale -k decimal_point 2>&1)"
-first=$work/one
-second=$work/other/path/orvandel
+# Paths of different lengths, with characters that a build in the clone
+# itself did not survive: dpkg-buildflags maps no path with a space, =, %,
+# a quote or a non-ASCII letter away, which left it in the Linux programs'
+# build ids, and CMake's first compiler check fails in a path with a ".
+first="$work/one=1 %d"
+second="$work/other path/ça'\"va/orvandel"
 git clone -q "$root" "$first"
 git clone -q "$root" "$second"
-# freeglut for Windows is the toolchain's, fetched and built once.
-export ORVANDEL_FREEGLUT_WINDOWS=$root/build-windows/freeglut
-unset SOURCE_DATE_EPOCH
+# freeglut for Windows is the toolchain's: the first release takes this
+# tree's, the second fetches and builds its own, under faketime.
+freeglut=$root/build-windows/freeglut
+unset SOURCE_DATE_EPOCH ORVANDEL_FREEGLUT_WINDOWS
 
 start=$SECONDS
-(cd "$first" && umask 022 && TZ=UTC LANG=C.UTF-8 LC_ALL=C.UTF-8 scripts/release) >"$work/first.log" 2>&1 ||
+(cd "$first" && umask 022 && TZ=UTC LANG=C.UTF-8 LC_ALL=C.UTF-8 ORVANDEL_FREEGLUT_WINDOWS=$freeglut \
+    scripts/release) >"$work/first.log" 2>&1 ||
     { cat "$work/first.log" >&2; fail "the first release failed"; }
 echo "first release: $((SECONDS - start)) s"
 start=$SECONDS
@@ -43,6 +51,8 @@ start=$SECONDS
     faketime '+3 days' scripts/release) >"$work/second.log" 2>&1 ||
     { cat "$work/second.log" >&2; fail "the second release failed"; }
 echo "second release: $((SECONDS - start)) s"
+[ -f "$second/build-windows/freeglut/install/lib/cmake/FreeGLUT/FreeGLUTConfig.cmake" ] ||
+    fail "expected the second release to have built its own freeglut for Windows"
 
 if ! cmp -s "$first/dist/SHA256SUMS" "$second/dist/SHA256SUMS"; then
     diff "$first/dist/SHA256SUMS" "$second/dist/SHA256SUMS" >&2 || true
@@ -68,6 +78,7 @@ scripts/release >"$work/dirty.log" 2>&1 || status=$?
     fail "a changed tree: expected status 1 and \"uncommitted changes\"; observed $status: $(cat "$work/dirty.log")"
 git checkout -q README.md
 
+cp dist/SHA256SUMS "$work/released"
 echo '#error broken for the test' >>src/Orvandel.cpp
 git -c user.name=test -c user.email=test@localhost commit -qam "A program that does not compile"
 status=0
@@ -75,8 +86,10 @@ scripts/release >"$work/broken.log" 2>&1 || status=$?
 [ "$status" -ne 0 ] && grep -q 'broken for the test' "$work/broken.log" &&
     grep -q 'release: amd64 failed' "$work/broken.log" ||
     fail "a failing build: expected a failure naming the step and the compiler's error; observed $status: $(cat "$work/broken.log")"
-left=$(ls -d dist build-release.* 2>/dev/null || true)
-[ -z "$left" ] || fail "a failing build: expected no dist/ and no scratch folder; observed $left"
+cmp -s dist/SHA256SUMS "$work/released" && (cd dist && sha256sum --quiet -c SHA256SUMS) ||
+    fail "a failing build: expected the previous dist/ as it was; observed $(ls -l dist 2>&1)"
+left=$(ls -d build-release.* 2>/dev/null || true)
+[ -z "$left" ] || fail "a failing build: expected no scratch folder; observed $left"
 
 for arguments in "--bogus" "extra --bogus" "dist"; do
     status=0
