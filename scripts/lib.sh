@@ -35,21 +35,56 @@ usage_error() {
     exit 2
 }
 
-# check_options TOOL ARGUMENT...: help_or_usage, then usage_error at an
-# option that TOOL (ctest or cpack, which get the arguments) does not list in
-# its --help (ctest would ignore it); values are not looked at. Where TOOL is
-# not installed yet, the options are not checked.
+# The ctest options that the commands passing their arguments to ctest take
+# (scripts/test, arm, windows and web), each with the kind of its value, the
+# next argument (-j also takes its count joined: -j4). ctest itself ignores
+# a word it does not know, an option without its value or with its value
+# joined (-Lunit), and runs every test: so each is refused here.
+declare -A ctest_options=(
+    [-R]=pattern [--tests-regex]=pattern [-E]=pattern [--exclude-regex]=pattern
+    [-L]=pattern [--label-regex]=pattern [-LE]=pattern [--label-exclude]=pattern
+    [-FA]=pattern [--fixture-exclude-any]=pattern [-FS]=pattern [--fixture-exclude-setup]=pattern
+    [-FC]=pattern [--fixture-exclude-cleanup]=pattern [-I]=word [--tests-information]=word
+    [-j]=count [--parallel]=count [--repeat-until-fail]=count [--repeat]=repeat
+    [--timeout]=seconds [-O]=word [--output-log]=word [--output-junit]=word
+    [-V]="" [--verbose]="" [-VV]="" [--extra-verbose]="" [-Q]="" [--quiet]="" [-N]="" [--show-only]=""
+    [-U]="" [--union]="" [--output-on-failure]="" [--stop-on-failure]="" [--progress]=""
+    [--rerun-failed]="" [--schedule-random]="" [--print-labels]="" [--no-tests=error]=""
+    [--no-tests=ignore]=""
+)
+# What each kind of value is, as the usage error says it; is_KIND VALUE
+# tells whether the value is one. A command adds kinds of its own beside.
+declare -A kinds=([pattern]="a regular expression" [word]="a word" [count]="a count from 1"
+                  [seconds]="a number of seconds" [repeat]="until-fail:N, until-pass:N or after-timeout:N")
+is_pattern() { [[ -n $1 && $1 != -* ]]; }
+is_word() { is_pattern "$1"; }
+is_count() { [[ $1 =~ ^[1-9][0-9]*$ ]]; }
+is_seconds() { [[ $1 =~ ^[0-9]+(\.[0-9]+)?$ ]]; }
+is_repeat() { [[ $1 =~ ^(until-fail|until-pass|after-timeout):[1-9][0-9]*$ ]]; }
+
+# check_options TOOL ARGUMENT...: help_or_usage, then usage_error at the
+# first argument that is not one of the options in TOOL_options (ctest's, or
+# the command's own table) or not followed by the value its kind wants, or
+# that is a word of its own; before anything is installed or built.
 check_options() {
-    local tool=$1 argument known
+    local -n options=${1}_options
+    local tool=$1 argument kind
     shift
     help_or_usage "$@"
-    command -v "$tool" >/dev/null || return 0
-    known=$(LC_ALL=C "$tool" --help | grep -E '^  -' | grep -oE '(^|[ ,])--?[A-Za-z][-A-Za-z0-9]*' |
-        tr -d ' ,')
-    for argument; do
-        [[ $argument == -* ]] || continue
-        grep -qxF -- "${argument%%=*}" <<<"$known" || grep -qxF -- "${argument:0:2}" <<<"$known" ||
-            usage_error "unknown option $argument (see $tool --help)"
+    while (($#)); do
+        argument=$1
+        shift
+        if [[ $tool == ctest && $argument =~ ^-j([0-9]+)$ ]]; then
+            is_count "${BASH_REMATCH[1]}" || usage_error "-j takes ${kinds[count]}, not ${argument#-j}"
+            continue
+        fi
+        [[ $argument == -* ]] || usage_error "\"$argument\" is neither an option nor an option's value"
+        [ -n "${options[$argument]+set}" ] ||
+            usage_error "unknown option $argument; the $tool options taken here: $(printf '%s\n' "${!options[@]}" | sort | xargs)"
+        kind=${options[$argument]}
+        [ -n "$kind" ] || continue
+        (($#)) && "is_$kind" "$1" || usage_error "$argument takes ${kinds[$kind]}${1+, not \"$1\"}"
+        shift
     done
 }
 

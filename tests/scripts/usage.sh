@@ -41,7 +41,9 @@ bad=(
     "test --no-such-option" "test -L unit --no-such-option" "arm --no-such-option"
     "windows -Z" "package -G NO-SUCH-GENERATOR" "package -G TGZ;NO-SUCH-GENERATOR"
     "web --serve 80000" "web --serve 0" "web --serve 8o" "web --serve 8000 8001" "web --build x"
-    "web --no-such-option" "bench 0" "bench 5 x" "bench 1 2 3" "pictures x" "icons -x" "debian trixie"
+    "web --no-such-option" "test -L" "test unit" "test -L unit x" "test -Lunit" "test -j x"
+    "test --repeat forever" "test --timeout" "windows -R" "arm -E -V" "web -LE" "package -G"
+    "package -G NSIS" "package -D X" "package -B x" "package -C" "bench 0" "bench 5 x" "bench 1 2 3" "pictures x" "icons -x" "debian trixie"
 )
 # scripts/debian tells the suites by distro-info-data, which it installs.
 if [ "$(id -u)" -eq 0 ] && [ -f /usr/share/distro-info/debian.csv ]; then
