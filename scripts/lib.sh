@@ -143,12 +143,25 @@ need() {
                 END {exit !found}' || missing+=("$package")
     done
     [ ${#missing[@]} -eq 0 ] && return 0
-    local sudo=()
-    [ "$(id -u)" -ne 0 ] && sudo=(sudo)
+    local sudo
+    as_root "the Debian packages ${missing[*]}" \
+        "apt-get update && apt-get install --no-install-recommends ${missing[*]}"
     echo "Installing ${missing[*]}" >&2
     apt_locked "${sudo[@]}" env LC_ALL=C apt-get update -qq
     apt_locked "${sudo[@]}" env LC_ALL=C DEBIAN_FRONTEND=noninteractive \
         apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+# as_root WHAT COMMAND: sets sudo to what runs a command as root: nothing for
+# root, sudo for a user who has it. A user without it is told once what
+# needs root and the COMMAND to run as root, and the command ends with 1.
+as_root() {
+    sudo=()
+    [ "$(id -u)" -ne 0 ] || return 0
+    command -v sudo >/dev/null && sudo=(sudo) && return 0
+    echo "This needs root for $1, and there is no sudo here. As root, run: $2" >&2
+    echo "then run this again (or install sudo, as root: apt-get install sudo, and allow this user to use it)." >&2
+    exit 1
 }
 
 # apt_locked COMMAND...: runs an apt-get command line, waiting while another
@@ -174,8 +187,8 @@ apt_locked() {
 make_locale() {
     locale -a 2>/dev/null | grep -qixF "$(sed 's/UTF-8$/utf8/' <<<"$1")" && return 0
     need locales
-    local sudo=()
-    [ "$(id -u)" -ne 0 ] && sudo=(sudo)
+    local sudo
+    as_root "the locale $1" "localedef -i ${1%%.*} -c -f ${1#*.} $1"
     echo "Generating the locale $1" >&2
     "${sudo[@]}" localedef -i "${1%%.*}" -c -f "${1#*.}" "$1" 2>/dev/null || [ $? -eq 1 ]
 }
@@ -191,9 +204,12 @@ require() {
 need_architecture() {
     command -v dpkg >/dev/null || return 0
     [ "$1" != "$(dpkg --print-architecture)" ] || return 0
-    ! dpkg --print-foreign-architectures | grep -qx "$1" || return 0
-    local sudo=()
-    [ "$(id -u)" -ne 0 ] && sudo=(sudo)
+    # The whole list, read first: grep -q would leave at its first match and
+    # dpkg die of SIGPIPE, which pipefail would take for "not listed".
+    local foreign sudo
+    foreign=$(dpkg --print-foreign-architectures)
+    ! grep -qxF -- "$1" <<<"$foreign" || return 0
+    as_root "the $1 architecture beside $(dpkg --print-architecture)" "dpkg --add-architecture $1"
     echo "Adding the $1 architecture" >&2
     "${sudo[@]}" dpkg --add-architecture "$1"
 }
