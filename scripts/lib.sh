@@ -280,11 +280,13 @@ stop_xserver() {
     XSERVER_PID=
 }
 
-# wait_window TITLE [SECONDS]: waits until a window of that title is mapped
-# on $DISPLAY and prints its id.
+# wait_window TITLE [SECONDS [PID]]: waits until a window of that title is
+# mapped on $DISPLAY and prints its id; gives up at once where process PID
+# (the program that is to open it) has ended.
 wait_window() {
     local title=$1 seconds=${2:-60} id
     for ((tries = 0; tries < seconds * 10; tries++)); do
+        [ -z "${3:-}" ] || alive "$3" || return 1
         id=$(xwininfo -name "$title" 2>/dev/null | sed -n 's/^xwininfo: Window id: \(0x[0-9a-f]*\).*/\1/p')
         if [ -n "$id" ] && xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable'; then
             echo "$id"
@@ -300,6 +302,17 @@ alive() {
     local state
     state=$(awk '{print $3}' "/proc/$1/stat" 2>/dev/null) || return 1
     [ "$state" != Z ]
+}
+
+# program_ended PID LOG WHEN: ends the command with status 1, saying that the
+# program, process PID (a child of this shell), ended WHEN, with its exit
+# status (as the shell gives it: 128 + N for signal N) and the end of its
+# stderr, LOG.
+program_ended() {
+    local status=0
+    wait "$1" 2>/dev/null || status=$?
+    echo "The program ended (status $status) $3; the end of its stderr: $(tail -n 20 "$2" | tr -d '\r')" >&2
+    exit 1
 }
 
 # use_llvmpipe: the program's frames as they are checked and shown are drawn
