@@ -3,8 +3,8 @@
 # of its long steps:
 # - need's apt-get, which takes the signal and exits on its own (as it does,
 #   with 100): nothing after it runs. apt-get is a stand-in first on PATH
-#   that does so; the command is scripts/lib.sh's need of a package that is
-#   not installed, then a step that must not run;
+#   that does so (and sudo one that runs it); the command is scripts/lib.sh's
+#   need of a package that is not installed, then a step that must not run;
 # - scripts/web --serve's server, once it serves (its build steps are
 #   stand-ins that do nothing); where Node.js is installed.
 set -euo pipefail
@@ -20,6 +20,8 @@ STANDIN
 for tool in emcmake cmake; do
     printf '#!/bin/sh\nexit 0\n' >"$work/bin/$tool"
 done
+# sudo, for a user who is not root: runs the command as it is, stand-in and all.
+printf '#!/bin/sh\nexec "$@"\n' >"$work/bin/sudo"
 chmod +x "$work/bin"/*
 
 # interrupt WHAT READY COMMAND...: runs COMMAND, waits until the shell
