@@ -47,7 +47,7 @@ declare -A ctest_options=(
     [-FC]=pattern [--fixture-exclude-cleanup]=pattern [-I]=word [--tests-information]=word
     [-j]=count [--parallel]=count [--repeat-until-fail]=count [--repeat]=repeat
     [--timeout]=seconds [-O]=word [--output-log]=word [--output-junit]=word
-    [-V]="" [--verbose]="" [-VV]="" [--extra-verbose]="" [-Q]="" [--quiet]="" [-N]="" [--show-only]=""
+    [-V]="" [--verbose]="" [-VV]="" [--extra-verbose]="" [-Q]="" [--quiet]="" [-N]="" [--show-only]="" [--show-only=json-v1]=""
     [-U]="" [--union]="" [--output-on-failure]="" [--stop-on-failure]="" [--progress]=""
     [--rerun-failed]="" [--schedule-random]="" [--print-labels]="" [--no-tests=error]=""
     [--no-tests=ignore]=""

@@ -28,7 +28,7 @@ case \$1 in
 --print-architecture) echo amd64 ;;
 --print-foreign-architectures)
     echo i386
-    for ((i = 0; i < 10; i++)); do sleep 0.05; echo "arch\$i"; done
+    for ((i = 0; i < 6; i++)); do sleep 0.05; echo "arch\$i"; done
     echo arm64 ;;
 *) echo "dpkg \$*" >>"$work/calls" ;;
 esac
