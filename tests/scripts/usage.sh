@@ -69,7 +69,7 @@ if [ -x "$scripts/../build/orvandel" ]; then
         # shellcheck disable=SC2086 # the words of the case
         PATH=$work/built:$work/bin:$PATH DISPLAY='' timeout 30 "$scripts/run" $arguments >"$work/out" 2>"$work/err" \
             </dev/null || status=$?
-        ((status == 1)) && grep -Eq "^The program ended \(status [1-9][0-9]*\) before its window appeared; the end of its stderr: .*display" "$work/err" ||
+        ((status == 1)) && grep -Eq "^the program ended \(status [1-9][0-9]*\) before its window appeared; the end of its stderr: .*display" "$work/err" ||
             fail "scripts/run $arguments: Expected: status 1, the program's status and stderr; Observed: $status: $(cat "$work/err")"
         echo "scripts/run $arguments: $(head -n 1 "$work/err")"
     done
