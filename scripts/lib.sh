@@ -54,7 +54,7 @@ declare -A ctest_options=(
 )
 # What each kind of value is, as the usage error says it; is_KIND VALUE
 # tells whether the value is one. A command adds kinds of its own beside.
-declare -A kinds=([pattern]="a regular expression" [word]="a word" [count]="a count from 1"
+declare -A value_kinds=([pattern]="a regular expression" [word]="a word" [count]="a count from 1"
                   [seconds]="a number of seconds" [repeat]="until-fail:N, until-pass:N or after-timeout:N")
 is_pattern() { [[ -n $1 && $1 != -* ]]; }
 is_word() { is_pattern "$1"; }
@@ -75,7 +75,7 @@ check_options() {
         argument=$1
         shift
         if [[ $tool == ctest && $argument =~ ^-j([0-9]+)$ ]]; then
-            is_count "${BASH_REMATCH[1]}" || usage_error "-j takes ${kinds[count]}, not ${argument#-j}"
+            is_count "${BASH_REMATCH[1]}" || usage_error "-j takes ${value_kinds[count]}, not ${argument#-j}"
             continue
         fi
         [[ $argument == -* ]] || usage_error "\"$argument\" is neither an option nor an option's value"
@@ -83,7 +83,7 @@ check_options() {
             usage_error "unknown option $argument; the $tool options taken here: $(printf '%s\n' "${!options[@]}" | sort | xargs)"
         kind=${options[$argument]}
         [ -n "$kind" ] || continue
-        (($#)) && "is_$kind" "$1" || usage_error "$argument takes ${kinds[$kind]}${1+, not \"$1\"}"
+        (($#)) && "is_$kind" "$1" || usage_error "$argument takes ${value_kinds[$kind]}${1+, not \"$1\"}"
         shift
     done
 }
