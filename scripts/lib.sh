@@ -35,21 +35,56 @@ usage_error() {
     exit 2
 }
 
-# check_options TOOL ARGUMENT...: help_or_usage, then usage_error at an
-# option that TOOL (ctest or cpack, which get the arguments) does not list in
-# its --help (ctest would ignore it); values are not looked at. Where TOOL is
-# not installed yet, the options are not checked.
+# The ctest options that the commands passing their arguments to ctest take
+# (scripts/test, arm, windows and web), each with the kind of its value, the
+# next argument (-j also takes its count joined: -j4). ctest itself ignores
+# a word it does not know, an option without its value or with its value
+# joined (-Lunit), and runs every test: so each is refused here.
+declare -A ctest_options=(
+    [-R]=pattern [--tests-regex]=pattern [-E]=pattern [--exclude-regex]=pattern
+    [-L]=pattern [--label-regex]=pattern [-LE]=pattern [--label-exclude]=pattern
+    [-FA]=pattern [--fixture-exclude-any]=pattern [-FS]=pattern [--fixture-exclude-setup]=pattern
+    [-FC]=pattern [--fixture-exclude-cleanup]=pattern [-I]=word [--tests-information]=word
+    [-j]=count [--parallel]=count [--repeat-until-fail]=count [--repeat]=repeat
+    [--timeout]=seconds [-O]=word [--output-log]=word [--output-junit]=word
+    [-V]="" [--verbose]="" [-VV]="" [--extra-verbose]="" [-Q]="" [--quiet]="" [-N]="" [--show-only]="" [--show-only=json-v1]=""
+    [-U]="" [--union]="" [--output-on-failure]="" [--stop-on-failure]="" [--progress]=""
+    [--rerun-failed]="" [--schedule-random]="" [--print-labels]="" [--no-tests=error]=""
+    [--no-tests=ignore]=""
+)
+# What each kind of value is, as the usage error says it; is_KIND VALUE
+# tells whether the value is one. A command adds kinds of its own beside.
+declare -A value_kinds=([pattern]="a regular expression" [word]="a word" [count]="a count from 1"
+                  [seconds]="a number of seconds" [repeat]="until-fail:N, until-pass:N or after-timeout:N")
+is_pattern() { [[ -n $1 && $1 != -* ]]; }
+is_word() { is_pattern "$1"; }
+is_count() { [[ $1 =~ ^[1-9][0-9]*$ ]]; }
+is_seconds() { [[ $1 =~ ^[0-9]+(\.[0-9]+)?$ ]]; }
+is_repeat() { [[ $1 =~ ^(until-fail|until-pass|after-timeout):[1-9][0-9]*$ ]]; }
+
+# check_options TOOL ARGUMENT...: help_or_usage, then usage_error at the
+# first argument that is not one of the options in TOOL_options (ctest's, or
+# the command's own table) or not followed by the value its kind wants, or
+# that is a word of its own; before anything is installed or built.
 check_options() {
-    local tool=$1 argument known
+    local -n options=${1}_options
+    local tool=$1 argument kind
     shift
     help_or_usage "$@"
-    command -v "$tool" >/dev/null || return 0
-    known=$(LC_ALL=C "$tool" --help | grep -E '^  -' | grep -oE '(^|[ ,])--?[A-Za-z][-A-Za-z0-9]*' |
-        tr -d ' ,')
-    for argument; do
-        [[ $argument == -* ]] || continue
-        grep -qxF -- "${argument%%=*}" <<<"$known" || grep -qxF -- "${argument:0:2}" <<<"$known" ||
-            usage_error "unknown option $argument (see $tool --help)"
+    while (($#)); do
+        argument=$1
+        shift
+        if [[ $tool == ctest && $argument =~ ^-j([0-9]+)$ ]]; then
+            is_count "${BASH_REMATCH[1]}" || usage_error "-j takes ${value_kinds[count]}, not ${argument#-j}"
+            continue
+        fi
+        [[ $argument == -* ]] || usage_error "\"$argument\" is neither an option nor an option's value"
+        [ -n "${options[$argument]+set}" ] ||
+            usage_error "unknown option $argument; the $tool options taken here: $(printf '%s\n' "${!options[@]}" | sort | xargs)"
+        kind=${options[$argument]}
+        [ -n "$kind" ] || continue
+        (($#)) && "is_$kind" "$1" || usage_error "$argument takes ${value_kinds[$kind]}${1+, not \"$1\"}"
+        shift
     done
 }
 
@@ -108,12 +143,25 @@ need() {
                 END {exit !found}' || missing+=("$package")
     done
     [ ${#missing[@]} -eq 0 ] && return 0
-    local sudo=()
-    [ "$(id -u)" -ne 0 ] && sudo=(sudo)
+    local sudo
+    as_root "the Debian packages ${missing[*]}" \
+        "apt-get update && apt-get install --no-install-recommends ${missing[*]}"
     echo "Installing ${missing[*]}" >&2
     apt_locked "${sudo[@]}" env LC_ALL=C apt-get update -qq
     apt_locked "${sudo[@]}" env LC_ALL=C DEBIAN_FRONTEND=noninteractive \
         apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+# as_root WHAT COMMAND: sets sudo to what runs a command as root: nothing for
+# root, sudo for a user who has it. A user without it is told once what
+# needs root and the COMMAND to run as root, and the command ends with 1.
+as_root() {
+    sudo=()
+    [ "$(id -u)" -ne 0 ] || return 0
+    command -v sudo >/dev/null && sudo=(sudo) && return 0
+    echo "This needs root for $1, and there is no sudo here. As root, run: $2" >&2
+    echo "then run this again (or install sudo, as root: apt-get install sudo, and allow this user to use it)." >&2
+    exit 1
 }
 
 # apt_locked COMMAND...: runs an apt-get command line, waiting while another
@@ -139,8 +187,8 @@ apt_locked() {
 make_locale() {
     locale -a 2>/dev/null | grep -qixF "$(sed 's/UTF-8$/utf8/' <<<"$1")" && return 0
     need locales
-    local sudo=()
-    [ "$(id -u)" -ne 0 ] && sudo=(sudo)
+    local sudo
+    as_root "the locale $1" "localedef -i ${1%%.*} -c -f ${1#*.} $1"
     echo "Generating the locale $1" >&2
     "${sudo[@]}" localedef -i "${1%%.*}" -c -f "${1#*.}" "$1" 2>/dev/null || [ $? -eq 1 ]
 }
@@ -156,9 +204,12 @@ require() {
 need_architecture() {
     command -v dpkg >/dev/null || return 0
     [ "$1" != "$(dpkg --print-architecture)" ] || return 0
-    ! dpkg --print-foreign-architectures | grep -qx "$1" || return 0
-    local sudo=()
-    [ "$(id -u)" -ne 0 ] && sudo=(sudo)
+    # The whole list, read first: grep -q would leave at its first match and
+    # dpkg die of SIGPIPE, which pipefail would take for "not listed".
+    local foreign sudo
+    foreign=$(dpkg --print-foreign-architectures)
+    ! grep -qxF -- "$1" <<<"$foreign" || return 0
+    as_root "the $1 architecture beside $(dpkg --print-architecture)" "dpkg --add-architecture $1"
     echo "Adding the $1 architecture" >&2
     "${sudo[@]}" dpkg --add-architecture "$1"
 }
@@ -229,11 +280,13 @@ stop_xserver() {
     XSERVER_PID=
 }
 
-# wait_window TITLE [SECONDS]: waits until a window of that title is mapped
-# on $DISPLAY and prints its id.
+# wait_window TITLE [SECONDS [PID]]: waits until a window of that title is
+# mapped on $DISPLAY and prints its id; gives up at once where process PID
+# (the program that is to open it) has ended.
 wait_window() {
     local title=$1 seconds=${2:-60} id
     for ((tries = 0; tries < seconds * 10; tries++)); do
+        [ -z "${3:-}" ] || alive "$3" || return 1
         id=$(xwininfo -name "$title" 2>/dev/null | sed -n 's/^xwininfo: Window id: \(0x[0-9a-f]*\).*/\1/p')
         if [ -n "$id" ] && xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable'; then
             echo "$id"
@@ -249,6 +302,21 @@ alive() {
     local state
     state=$(awk '{print $3}' "/proc/$1/stat" 2>/dev/null) || return 1
     [ "$state" != Z ]
+}
+
+# ended_message STATUS LOG WHEN: what is said of the program that ended
+# WHEN it should still run, with exit status STATUS: that and the end of its
+# stderr, LOG. program_ended PID LOG WHEN says it, of process PID (a child
+# of this shell: its status as the shell gives it, 128 + N for signal N),
+# and ends the command with 1.
+ended_message() {
+    echo "the program ended (status $1) $3; the end of its stderr: $(tail -n 20 "$2" | tr -d '\r')"
+}
+program_ended() {
+    local status=0
+    wait "$1" 2>/dev/null || status=$?
+    ended_message "$status" "$2" "$3" >&2
+    exit 1
 }
 
 # use_llvmpipe: the program's frames as they are checked and shown are drawn

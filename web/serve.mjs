@@ -149,8 +149,9 @@ if (import.meta.url === pathToFileURL(process.argv[1]).href) {
     try {
         const server = await serve(folder, Number(port), { address });
         console.log(`Serving ${folder} at http://${shown}:${server.address().port}/ ; Ctrl+C stops it.`);
+        // 130, as for any command that Ctrl+C ends: scripts/web --serve is this.
         process.on('SIGINT', () => {
-            server.close(() => process.exit(0));
+            server.close(() => process.exit(130));
             server.closeAllConnections();
         });
     } catch (error) {

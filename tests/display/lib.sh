@@ -162,7 +162,7 @@ demo_ended() {
     local status=0
     wait "${2:-$demo}" 2>"$work/wait.err" || status=$?
     grep -q 'not a child' "$work/wait.err" && fail "the program ended (status unknown) $1"
-    fail "the program ended (status $status) $1; the end of its stderr: $(tail -n 20 "$work/demo.err" | tr -d '\r')"
+    fail "$(ended_message "$status" "$work/demo.err" "$1")"
 }
 
 # demo_running WHEN: fails the test unless the program is still running.

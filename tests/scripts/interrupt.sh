@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
-# Ctrl+C during need's apt-get ends the command with status 130 and runs
-# nothing after it, though apt-get takes the signal and exits on its own (as
-# it does, with 100); no process of the command is left. apt-get is a
-# stand-in first on PATH that does so; the command is scripts/lib.sh's need
-# of a package that is not installed, then a step that must not run.
+# Ctrl+C ends a command with status 130 and leaves no process of it, in each
+# of its long steps:
+# - need's apt-get, which takes the signal and exits on its own (as it does,
+#   with 100): nothing after it runs. apt-get is a stand-in first on PATH
+#   that does so (and sudo one that runs it); the command is scripts/lib.sh's
+#   need of a package that is not installed, then a step that must not run;
+# - scripts/web --serve's server, once it serves (its build steps are
+#   stand-ins that do nothing); where Node.js is installed.
 set -euo pipefail
-lib=$(cd "$(dirname "$0")/../../scripts" && pwd)/lib.sh
+scripts=$(cd "$(dirname "$0")/../../scripts" && pwd)
 . "$(dirname "$0")/lib.sh"
 cat >"$work/bin/apt-get" <<STANDIN
 #!/bin/sh
@@ -14,32 +17,56 @@ trap 'echo interrupted >>"$work/apt"; exit 100' INT
 echo "\$\$" >>"$work/apt"
 while :; do sleep 0.1; done
 STANDIN
-chmod +x "$work/bin/apt-get"
-
-# The command leads a process group of its own (job control), which Ctrl+C
-# signals whole; without job control a background job ignores SIGINT.
-set -m
-PATH=$work/bin:$PATH bash -c '. "$1"; need orvandel-no-such-package; touch "$2/ran on"' \
-    command "$lib" "$work" >"$work/out" 2>&1 &
-command=$!
-for ((tries = 0; tries < 100; tries++)); do
-    [ -s "$work/apt" ] && break
-    sleep 0.1
+for tool in emcmake cmake; do
+    printf '#!/bin/sh\nexit 0\n' >"$work/bin/$tool"
 done
-[ -s "$work/apt" ] || fail "apt-get was not called: $(cat "$work/out")"
-kill -INT -- "-$command"
-status=0
-wait "$command" || status=$?
-set +m
-((status == 130)) || fail "Expected: status 130; Observed: $status: $(cat "$work/out")"
+# sudo, for a user who is not root: runs the command as it is, stand-in and all.
+printf '#!/bin/sh\nexec "$@"\n' >"$work/bin/sudo"
+chmod +x "$work/bin"/*
+
+# interrupt WHAT READY COMMAND...: runs COMMAND, waits until the shell
+# condition READY holds, then sends it Ctrl+C; fails unless it ends with 130
+# and leaves no process. The command leads a process group of its own (job
+# control), which Ctrl+C signals whole; without job control a background
+# job ignores SIGINT.
+interrupt() {
+    local what=$1 ready=$2 tries status=0 left
+    shift 2
+    set -m
+    PATH=$work/bin:$PATH "$@" >"$work/out" 2>&1 &
+    command=$!
+    for ((tries = 0; tries < 300; tries++)); do
+        eval "$ready" && break
+        kill -0 "$command" 2>/dev/null || break
+        sleep 0.1
+    done
+    eval "$ready" || { kill -KILL -- "-$command" 2>/dev/null || true
+                       fail "$what: not reached: $(cat "$work/out")"; }
+    kill -INT -- "-$command"
+    wait "$command" || status=$?
+    set +m
+    ((status == 130)) || fail "Ctrl+C during $what: Expected: status 130; Observed: $status: $(cat "$work/out")"
+    # Processes of the command's group, by /proc/PID/stat (after the name:
+    # state, parent, group).
+    left=$(for stat in /proc/[0-9]*/stat; do
+        fields=$(cat "$stat" 2>/dev/null) || continue
+        read -r _ _ group _ <<<"${fields##*) }"
+        [ "$group" != "$command" ] || echo "${stat//[^0-9]/}"
+    done)
+    [ -z "$left" ] || fail "Ctrl+C during $what: left running: $left"
+}
+
+interrupt "need's apt-get" '[ -s "$work/apt" ]' \
+    bash -c '. "$1"; need orvandel-no-such-package; touch "$2/ran on"' command "$scripts/lib.sh" "$work"
 grep -qx interrupted "$work/apt" || fail "apt-get was not interrupted"
 [ ! -e "$work/ran on" ] || fail "the command ran on after Ctrl+C"
-# Processes of the command's group, by /proc/PID/stat (after the name: state,
-# parent, group).
-left=$(for stat in /proc/[0-9]*/stat; do
-    fields=$(cat "$stat" 2>/dev/null) || continue
-    read -r _ _ group _ <<<"${fields##*) }"
-    [ "$group" != "$command" ] || echo "${stat//[^0-9]/}"
-done)
-[ -z "$left" ] || fail "left running: $left"
 echo "Ctrl+C during apt-get: status 130, nothing after it ran, nothing left"
+
+if command -v node >/dev/null; then
+    port=$(node -e 'const s = require("net").createServer().listen(0, "127.0.0.1",
+        () => { console.log(s.address().port); s.close(); })')
+    interrupt "scripts/web --serve $port" 'grep -q "^Serving" "$work/out"' "$scripts/web" --serve "$port"
+    echo "Ctrl+C on scripts/web --serve $port: status 130, nothing left"
+else
+    echo "no Node.js here: scripts/web --serve is not run"
+fi

@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Every command in scripts/ answers --help and -h with its usage, in a few
-# lines on stdout and status 0, and a bad argument with its usage on stderr
-# and status 2; neither installs, builds or runs anything: apt-get, sudo,
-# cmake, emcmake, npm and node are stand-ins first on PATH that record each
-# call.
+# lines on stdout and status 0, and a bad argument (an unknown option, an
+# option without its value or with a bad one, a stray word) with its usage
+# on stderr and status 2; neither installs, builds or runs anything:
+# apt-get, sudo, cmake, emcmake, npm and node are stand-ins first on PATH
+# that record each call. An argument that scripts/run passes on to the
+# program and that the program refuses ends scripts/run at once with the
+# program's status and the end of its stderr.
 set -euo pipefail
 scripts=$(cd "$(dirname "$0")/../../scripts" && pwd)
 . "$(dirname "$0")/lib.sh"
@@ -41,7 +44,9 @@ bad=(
     "test --no-such-option" "test -L unit --no-such-option" "arm --no-such-option"
     "windows -Z" "package -G NO-SUCH-GENERATOR" "package -G TGZ;NO-SUCH-GENERATOR"
     "web --serve 80000" "web --serve 0" "web --serve 8o" "web --serve 8000 8001" "web --build x"
-    "web --no-such-option" "bench 0" "bench 5 x" "bench 1 2 3" "pictures x" "icons -x" "debian trixie"
+    "web --no-such-option" "test -L" "test unit" "test -L unit x" "test -Lunit" "test -j x"
+    "test --repeat forever" "test --timeout" "windows -R" "arm -E -V" "web -LE" "package -G"
+    "package -G NSIS" "package -D X" "package -B x" "package -C" "bench 0" "bench 5 x" "bench 1 2 3" "pictures x" "icons -x" "debian trixie"
 )
 # scripts/debian tells the suites by distro-info-data, which it installs.
 if [ "$(id -u)" -eq 0 ] && [ -f /usr/share/distro-info/debian.csv ]; then
@@ -52,3 +57,22 @@ for case in "${bad[@]}"; do
     run 2 "${arguments[@]}"
     echo "scripts/$case: $(head -n 1 "$work/err")"
 done
+
+# The program's own bad arguments, through scripts/run with no display: cmake
+# is a stand-in that builds nothing, the program is scripts/test's build.
+if [ -x "$scripts/../build/orvandel" ]; then
+    mkdir "$work/built"
+    printf '#!/bin/sh\nexit 0\n' >"$work/built/cmake"
+    chmod +x "$work/built/cmake"
+    for arguments in "-display" "-display :65000"; do
+        status=0
+        # shellcheck disable=SC2086 # the words of the case
+        PATH=$work/built:$work/bin:$PATH DISPLAY='' timeout 30 "$scripts/run" $arguments >"$work/out" 2>"$work/err" \
+            </dev/null || status=$?
+        ((status == 1)) && grep -Eq "^the program ended \(status [1-9][0-9]*\) before its window appeared; the end of its stderr: .*display" "$work/err" ||
+            fail "scripts/run $arguments: Expected: status 1, the program's status and stderr; Observed: $status: $(cat "$work/err")"
+        echo "scripts/run $arguments: $(head -n 1 "$work/err")"
+    done
+else
+    echo "no build/orvandel: scripts/run's cases are not run"
+fi

@@ -236,6 +236,6 @@ for (const [more, code, said] of [
 
 first.kill('SIGINT');
 const [status, signal] = await once(first, 'exit');
-check(status === 0, 'Ctrl+C stops it with status 0', '0', `${status} ${signal}`);
+check(status === 130, 'Ctrl+C stops it with status 130', '130', `${status} ${signal}`);
 
 process.exitCode = failures ? 1 : 0;
