@@ -120,18 +120,50 @@ need() {
 # apt or dpkg holds a lock: up to 10 minutes for dpkg's (apt's own wait), and
 # as long again for the package lists' and the download cache's, which apt
 # does not wait for (told by apt's message in the C locale). Its output is
-# shown only when it fails.
+# shown only when it fails; while it runs, apt_watched says what it is at.
 apt_locked() {
     local log tries
     log=$(mktemp)
     for ((tries = 0; ; tries++)); do
-        "$@" -o DPkg::Lock::Timeout=600 >"$log" 2>&1 && { rm -f "$log"; return 0; }
+        apt_watched "$log" "$@" -o DPkg::Lock::Timeout=600 && { rm -f "$log"; return 0; }
         grep -q '^E: Could not get lock' "$log" && ((tries < 120)) || break
         sleep 5
     done
     cat "$log" >&2
     rm -f "$log"
     return 1
+}
+
+# apt_watched LOG COMMAND...: runs the apt-get command line with its output in
+# LOG and says, every 15 s, what it is at (its last line: dpkg's "Unpacking
+# ..." or "Setting up ..."), as a long install would otherwise be silent.
+# It runs in the background with SIGINT put back (bash would have it
+# ignored), so that Ctrl+C reaches it as in the foreground and is seen here
+# at once. apt-get then finishes the packages dpkg is at (dpkg stopped midway
+# would leave them half installed), which can take minutes: that wait is
+# said, and the command ends with 130 when apt-get has.
+apt_watched() {
+    local log=$1 pid start=$SECONDS said=$SECONDS line status=0 interrupted=
+    shift
+    env --default-signal=INT "$@" >"$log" 2>&1 &
+    pid=$!
+    trap 'interrupted=${interrupted:-$SECONDS}' INT
+    while alive "$pid"; do
+        if [ -n "$interrupted" ] && [ "$interrupted" != said ] && ((SECONDS > interrupted)); then
+            echo "Ctrl+C: waiting for apt-get to end: it first finishes the packages dpkg is at" >&2
+            interrupted=said
+        fi
+        if ((SECONDS - said >= 15)); then
+            line=$(grep -v '^[[:space:]]*$' "$log" | tail -n 1 | cut -c 1-100) || true
+            echo "  apt-get, $((SECONDS - start)) s: ${line:-(no output yet)}" >&2
+            said=$SECONDS
+        fi
+        sleep 0.5 || true # Ctrl+C ends the sleep at once
+    done
+    wait "$pid" || status=$?
+    trap 'exit 130' INT
+    [ -z "$interrupted" ] || exit 130
+    return "$status"
 }
 
 # make_locale NAME: generates the locale NAME (e.g. de_DE.UTF-8) with
