@@ -137,15 +137,15 @@ apt_locked() {
 # apt_watched LOG COMMAND...: runs the apt-get command line with its output in
 # LOG and says, every 15 s, what it is at (its last line: dpkg's "Unpacking
 # ..." or "Setting up ..."), as a long install would otherwise be silent.
-# It runs in the background with SIGINT put back (bash would have it
-# ignored), so that Ctrl+C reaches it as in the foreground and is seen here
-# at once. apt-get then finishes the packages dpkg is at (dpkg stopped midway
+# It runs in the background with SIGINT and SIGQUIT put back (bash would
+# have them ignored), so that Ctrl+C reaches it as in the foreground and is
+# seen here at once. apt-get then finishes the packages dpkg is at (dpkg stopped midway
 # would leave them half installed), which can take minutes: that wait is
 # said, and the command ends with 130 when apt-get has.
 apt_watched() {
     local log=$1 pid start=$SECONDS said=$SECONDS line status=0 interrupted=
     shift
-    env --default-signal=INT "$@" >"$log" 2>&1 &
+    env --default-signal=INT,QUIT "$@" >"$log" 2>&1 &
     pid=$!
     trap 'interrupted=${interrupted:-$SECONDS}' INT
     while alive "$pid"; do
