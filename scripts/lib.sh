@@ -139,12 +139,13 @@ apt_locked() {
 # ..." or "Setting up ..."), as a long install would otherwise be silent.
 # It runs in the background with SIGINT and SIGQUIT put back (bash would
 # have them ignored), so that Ctrl+C reaches it as in the foreground and is
-# seen here at once. apt-get then finishes the packages dpkg is at (dpkg stopped midway
-# would leave them half installed), which can take minutes: that wait is
-# said, and the command ends with 130 when apt-get has.
+# seen here at once. apt-get then finishes the packages dpkg is at (dpkg
+# stopped midway would leave them half installed), which can take minutes:
+# that wait is said, and the command ends with 130 when apt-get has.
 apt_watched() {
-    local log=$1 pid start=$SECONDS said=$SECONDS line status=0 interrupted=
+    local log=$1 pid start=$SECONDS said=$SECONDS line status=0 interrupted= trap_int
     shift
+    trap_int=$(trap -p INT)
     env --default-signal=INT,QUIT "$@" >"$log" 2>&1 &
     pid=$!
     trap 'interrupted=${interrupted:-$SECONDS}' INT
@@ -161,7 +162,7 @@ apt_watched() {
         sleep 0.5 || true # Ctrl+C ends the sleep at once
     done
     wait "$pid" || status=$?
-    trap 'exit 130' INT
+    eval "${trap_int:-trap - INT}"
     [ -z "$interrupted" ] || exit 130
     return "$status"
 }
