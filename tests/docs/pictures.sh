@@ -6,6 +6,7 @@
 # 16th frame's pixels. Needs ImageMagick, no display.
 set -euo pipefail
 . "$(dirname "$0")/../../scripts/lib.sh"
+require convert imagemagick
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() {
