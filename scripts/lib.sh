@@ -168,18 +168,51 @@ as_root() {
 # apt or dpkg holds a lock: up to 10 minutes for dpkg's (apt's own wait), and
 # as long again for the package lists' and the download cache's, which apt
 # does not wait for (told by apt's message in the C locale). Its output is
-# shown only when it fails.
+# shown only when it fails; while it runs, apt_watched says what it is at.
 apt_locked() {
     local log tries
     log=$(mktemp)
     for ((tries = 0; ; tries++)); do
-        "$@" -o DPkg::Lock::Timeout=600 >"$log" 2>&1 && { rm -f "$log"; return 0; }
+        apt_watched "$log" "$@" -o DPkg::Lock::Timeout=600 && { rm -f "$log"; return 0; }
         grep -q '^E: Could not get lock' "$log" && ((tries < 120)) || break
         sleep 5
     done
     cat "$log" >&2
     rm -f "$log"
     return 1
+}
+
+# apt_watched LOG COMMAND...: runs the apt-get command line with its output in
+# LOG and says, every 15 s, what it is at (its last line: dpkg's "Unpacking
+# ..." or "Setting up ..."), as a long install would otherwise be silent.
+# It runs in the background with SIGINT and SIGQUIT put back (bash would
+# have them ignored), so that Ctrl+C reaches it as in the foreground and is
+# seen here at once. apt-get then finishes the packages dpkg is at (dpkg
+# stopped midway would leave them half installed), which can take minutes:
+# that wait is said, and the command ends with 130 when apt-get has.
+apt_watched() {
+    local log=$1 pid start=$SECONDS said=$SECONDS line status=0 interrupted= trap_int
+    shift
+    trap_int=$(trap -p INT)
+    env --default-signal=INT,QUIT "$@" >"$log" 2>&1 &
+    pid=$!
+    trap 'interrupted=${interrupted:-$SECONDS}' INT
+    while alive "$pid"; do
+        if [ -n "$interrupted" ] && [ "$interrupted" != said ] && ((SECONDS > interrupted)); then
+            echo "Ctrl+C: waiting for apt-get to end: it first finishes the packages dpkg is at" >&2
+            interrupted=said
+        fi
+        if ((SECONDS - said >= 15)); then
+            line=$(grep -v '^[[:space:]]*$' "$log" | tail -n 1 | cut -c 1-100) || true
+            echo "  apt-get, $((SECONDS - start)) s: ${line:-(no output yet)}" >&2
+            said=$SECONDS
+        fi
+        sleep 0.5 || true # Ctrl+C ends the sleep at once
+    done
+    wait "$pid" || status=$?
+    eval "${trap_int:-trap - INT}"
+    [ -z "$interrupted" ] || exit 130
+    return "$status"
 }
 
 # make_locale NAME: generates the locale NAME (e.g. de_DE.UTF-8) with
@@ -499,4 +532,17 @@ hardening() {
     }
     flags=(-DCMAKE_CXX_FLAGS="$(buildflags CPPFLAGS) $(buildflags CXXFLAGS)"
            -DCMAKE_EXE_LINKER_FLAGS="$(buildflags LDFLAGS)")
+}
+
+# write_pictures FRAMES FOLDER: FOLDER/cloud.png, the 16th of the stream of
+# PPM frames FRAMES (replay_frames; scripts/pictures' frame 122, at 30.25
+# degrees), and FOLDER/cloud.gif, all of them as a loop at 16 a second,
+# scaled to 256 x 192 with four greys to stay near half a megabyte. The same
+# frames give the same bytes: no time (the PNG's tIME chunk and date: texts,
+# which ImageMagick takes from the file) and no comment (glretrace's call
+# number of each frame).
+write_pictures() {
+    convert "$1[15]" +set comment -define png:exclude-chunks=date,time "$2/cloud.png"
+    convert -delay 6 -loop 0 "$1" +set comment -filter box -resize 256x192 -colorspace Gray \
+        -posterize 4 -layers Optimize "$2/cloud.gif"
 }

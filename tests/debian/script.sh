@@ -2,8 +2,9 @@
 # tests/debian/script.sh SUITE: scripts/debian, on the SUITE root that an
 # earlier run of it left in build-debian/ (it makes none itself), returns
 # the command's exit status as its own; an unknown suite is a usage error
-# (status 2) before anything is made; and nothing stays mounted or
-# unpacked after either. scripts/debian mounts and chroots, so this needs
+# (status 2) before anything is made; Ctrl+C during a command that ignores
+# it ends it with 130 before that command's end; and nothing stays mounted
+# or unpacked after any. scripts/debian mounts and chroots, so this needs
 # root; without it, it says so and skips. SCRIPT may name another copy of
 # scripts/debian to test.
 set -euo pipefail
@@ -23,18 +24,35 @@ fi
 
 # run EXPECTED COMMAND...: scripts/debian with these arguments exits with
 # status EXPECTED, and leaves build-debian/ as it was and nothing mounted
-# in it.
+# in it. EXPECTED 130: Ctrl+C (SIGINT to its process group) once the command
+# runs in the root; the command, which ignores it (as apt-get does while
+# dpkg installs), must not run to its end ("slept").
 out=$(mktemp)
 trap 'rm -f "$out"' EXIT
 failures=0
 run() {
-    local expected=$1 status=0 before after mounted
+    local expected=$1 status=0 before after mounted pid tries
     shift
     before=$(ls -A "$cache")
-    bash "$script" "$@" >"$out" 2>&1 </dev/null || status=$?
+    if [ "$expected" -eq 130 ]; then
+        set -m # a process group of its own, which Ctrl+C signals whole
+        bash "$script" "$@" >"$out" 2>&1 </dev/null &
+        pid=$!
+        for ((tries = 0; tries < 600; tries++)); do
+            grep -q "in a fresh $suite root" "$out" && break
+            sleep 0.1
+        done
+        sleep 1
+        kill -INT -- "-$pid"
+        wait "$pid" || status=$?
+        set +m
+        ! grep -qx slept "$out" || status="$status, after the command's end"
+    else
+        bash "$script" "$@" >"$out" 2>&1 </dev/null || status=$?
+    fi
     after=$(ls -A "$cache")
     mounted=$(findmnt -rno TARGET | grep -F "$cache/" || true)
-    if [ "$status" -ne "$expected" ] || [ "$after" != "$before" ] || [ -n "$mounted" ]; then
+    if [ "$status" != "$expected" ] || [ "$after" != "$before" ] || [ -n "$mounted" ]; then
         echo "FAIL: scripts/debian $*
   Expected: status $expected; build-debian/ holding $(echo $before); nothing mounted there
   Observed: status $status; build-debian/ holding $(echo $after); mounted: ${mounted:-nothing}
@@ -49,4 +67,5 @@ run 1 "$suite" false
 run 7 "$suite" sh -c 'exit 7'
 run 0 "$suite" true
 run 2 no-such-release true
+run 130 "$suite" sh -c 'trap "" INT; sleep 60; echo slept'
 [ "$failures" -eq 0 ]

@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
 # Ctrl+C ends a command with status 130 and leaves no process of it, in each
 # of its long steps:
-# - need's apt-get, which takes the signal and exits on its own (as it does,
-#   with 100): nothing after it runs. apt-get is a stand-in first on PATH
-#   that does so (and sudo one that runs it); the command is scripts/lib.sh's
-#   need of a package that is not installed, then a step that must not run;
+# - need's apt-get: nothing after it runs. apt-get is a stand-in first on
+#   PATH (and sudo one that runs it); the command is scripts/lib.sh's need of
+#   a package that is not installed, then a step that must not run. The
+#   stand-in either takes the signal and exits on its own (as apt-get does,
+#   with 100), or, as apt-get does while dpkg installs, holds on to finish
+#   its packages: then the command says at once what it waits for, says what
+#   apt-get is at (its last line, every 15 s), and ends with 130 when
+#   apt-get has;
 # - scripts/web --serve's server, once it serves (its build steps are
 #   stand-ins that do nothing); where Node.js is installed.
 set -euo pipefail
@@ -13,9 +17,17 @@ scripts=$(cd "$(dirname "$0")/../../scripts" && pwd)
 cat >"$work/bin/apt-get" <<STANDIN
 #!/bin/sh
 [ -e "$work/apt" ] && exit 0 # a call after the first: done at once
-trap 'echo interrupted >>"$work/apt"; exit 100' INT
 echo "\$\$" >>"$work/apt"
-while :; do sleep 0.1; done
+if [ "\$(cat "$work/case")" = exits ]; then
+    trap 'echo interrupted >>"$work/apt"; exit 100' INT
+    while :; do sleep 0.1; done
+fi
+trap 'echo interrupted >>"$work/apt"' INT
+echo "Unpacking orvandel-stand-in (1.0) ..."
+end=\$((\$(date +%s) + 17))
+while [ "\$(date +%s)" -lt "\$end" ]; do sleep 0.2; done # a sleep Ctrl+C ends is begun again
+echo finished >>"$work/apt"
+exit 100
 STANDIN
 for tool in emcmake cmake; do
     printf '#!/bin/sh\nexit 0\n' >"$work/bin/$tool"
@@ -56,11 +68,28 @@ interrupt() {
     [ -z "$left" ] || fail "Ctrl+C during $what: left running: $left"
 }
 
-interrupt "need's apt-get" '[ -s "$work/apt" ]' \
-    bash -c '. "$1"; need orvandel-no-such-package; touch "$2/ran on"' command "$scripts/lib.sh" "$work"
-grep -qx interrupted "$work/apt" || fail "apt-get was not interrupted"
-[ ! -e "$work/ran on" ] || fail "the command ran on after Ctrl+C"
-echo "Ctrl+C during apt-get: status 130, nothing after it ran, nothing left"
+# apt_case WAY EXPECTED-OUTPUT...: need's apt-get interrupted, the stand-in
+# going its WAY (exits or finishes).
+apt_case() {
+    local expected
+    echo "$1" >"$work/case"
+    rm -f "$work/apt" "$work/ran on"
+    interrupt "need's apt-get that $1" '[ -s "$work/apt" ]' \
+        bash -c 'set -euo pipefail; . "$1"; need orvandel-no-such-package; touch "$2/ran on"' \
+        command "$scripts/lib.sh" "$work"
+    grep -qx interrupted "$work/apt" || fail "$1: apt-get was not interrupted"
+    [ ! -e "$work/ran on" ] || fail "$1: the command ran on after Ctrl+C"
+    for expected in "${@:2}"; do
+        grep -qF -- "$expected" "$work/out" ||
+            fail "$1: Expected: \"$expected\" said; Observed: $(cat "$work/out")"
+    done
+}
+
+apt_case exits
+apt_case finishes "Ctrl+C: waiting for apt-get to end" \
+    "apt-get, 15 s: Unpacking orvandel-stand-in (1.0) ..."
+grep -qx finished "$work/apt" || fail "the command ended before apt-get"
+echo "Ctrl+C during apt-get: status 130, what it waits for said, nothing after it ran, nothing left"
 
 if command -v node >/dev/null; then
     port=$(node -e 'const s = require("net").createServer().listen(0, "127.0.0.1",
