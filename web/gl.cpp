@@ -1,9 +1,9 @@
-// The web page's own GL: exactly the GL and GLU calls the program makes
-// that WebGL does not have, on WebGL through Emscripten's public bindings
-// (<webgl/webgl1.h>, the emscripten_gl names, which are WebGL's calls and let
-// this file define the program's glEnable and glViewport itself). glClear
-// and GLUT are Emscripten's own. docs/web.md says what it does and does not
-// do, and why the project has it.
+// The web page's own GL: exactly the GL and GLU calls the program makes,
+// on WebGL through Emscripten's public bindings (<webgl/webgl1.h>, the
+// emscripten_gl names, which are WebGL's calls and let this file define the
+// program's glEnable and glViewport itself, to set them again after a lost
+// context). glClear, which WebGL has as it is, and GLUT are Emscripten's own.
+// docs/web.md says what it does and does not do, and why the project has it.
 //
 // The matrices are Mesa's (matrix.h); a draw hands WebGL their product, as
 // Mesa's fixed-function vertex shader takes it. The points of a glBegin and
