@@ -88,9 +88,10 @@ check_options() {
     done
 }
 
-# libxi-dev and libxxf86vm-dev: freeglut's CMake package names their libraries.
+# libxi-dev and libxxf86vm-dev: freeglut's CMake package names their libraries;
+# libosmesa6-dev: the web page's GL is tested against Mesa's own matrices.
 build_packages=(g++ cmake make pkg-config freeglut3-dev libglu1-mesa-dev libgl-dev
-                libx11-dev libxi-dev libxxf86vm-dev libgtest-dev)
+                libx11-dev libxi-dev libxxf86vm-dev libgtest-dev libosmesa6-dev)
 # Xvfb, Mesa's software renderer and the tools the display tests observe with.
 display_packages=(xvfb xauth libgl1-mesa-dri x11-utils mesa-utils xdotool apitrace imagemagick)
 # python3 runs the program on a pseudo-terminal; strace watches its system calls.
@@ -119,7 +120,7 @@ need() {
     local missing=() package
     if ! command -v dpkg-query >/dev/null || ! command -v apt-get >/dev/null; then
         echo "This is not a Debian or Ubuntu system: install by hand a C++ compiler," \
-             "CMake, freeglut (or another GLUT), GLU, the X11 headers and GoogleTest;" \
+             "CMake, freeglut (or another GLUT), GLU, the X11 headers, GoogleTest and OSMesa;" \
              "for the tests also Xvfb, Mesa, x11-utils, xdotool, apitrace and ImageMagick." >&2
         local tool
         for tool in cmake c++; do

@@ -15,101 +15,18 @@
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
+#include <emscripten/html5.h>
 
 // A page's script must give the browser its turn: the loop waits here, its
-// stack kept by Asyncify, until the browser's next animation frame. While the
-// browser has taken the WebGL context away it waits for good: the page starts
-// anew when the context comes back.
-EM_ASYNC_JS(void, wait_for_frame, (), {
-    await new Promise(function(resume) { requestAnimationFrame(resume); });
-    if (Module.ctx.isContextLost())
-        await new Promise(function(){});
-});
+// stack kept by Asyncify, for the browser's next animation frame, and while
+// the browser has taken the WebGL context away, until it gives it back.
+EM_ASYNC_JS(void, next_animation_frame, (),
+            { await new Promise(function(resume) { requestAnimationFrame(resume); }); });
 
-// Immediate mode, kept in the program's own memory: through the GL
-// emulation each glVertex3f is a call out of WebAssembly into JavaScript,
-// and those calls were half of a frame's work. The vertices go to the
-// emulation as a client-side vertex array, which it draws with the same
-// shader and matrices as its own glBegin and glEnd, at glEnd or when the
-// batch is full; split so, points are drawn as they were (the program
-// draws nothing else). In the loop of points nothing else is called, so
-// Asyncify leaves the loop as it is. The array is set once and stays: each
-// glEnableClientState or glVertexPointer has the emulation look its shader
-// up again and examine the arrays anew at the next draw.
-static const int batch_vertices = 16384;
-static GLfloat batch[3 * batch_vertices];
-static int batched;
-static GLenum batch_mode;
-
-// Once the emulation has drawn a batch, it would draw the next one of as
-// many vertices in the same mode, with its state unchanged but for the
-// modelview matrix, by these same WebGL calls: the vertices into the vertex
-// buffer its shader reads, the modelview matrix if it changed, one
-// drawArrays. Its checks of its whole state around them took 0.06 ms a
-// frame in Chromium, a sixth of the page's work. Anything else changed, or
-// an Emscripten without this emulation, and the batch goes through the
-// emulation again.
-EM_JS(int, draw_again, (const GLfloat *vertices, int count, GLenum mode), {
-    var last = Module.lastBatch;
-    if (!last || typeof GLImmediate != "object")
-        return 0;
-    var renderer = GLImmediate.currentRenderer;
-    if (!renderer || renderer != last.renderer || count != last.count ||
-        mode != last.mode || renderer.normalMatrixLocation ||
-        renderer.projectionMatrixVersion != GLImmediate.matrixVersion[1] ||
-        GLEmulation.pointSize != last.pointSize || GLctx.currentArrayBufferBinding ||
-        GLImmediate.modifiedClientAttributes)
-        return 0;
-    GLctx.bufferSubData(GLctx.ARRAY_BUFFER, 0,
-                        HEAPF32.subarray(vertices >> 2, (vertices >> 2) + 3 * count));
-    if (renderer.modelViewMatrixVersion != GLImmediate.matrixVersion[0]) {
-        renderer.modelViewMatrixVersion = GLImmediate.matrixVersion[0];
-        GLctx.uniformMatrix4fv(renderer.modelViewLocation, false, GLImmediate.matrix[0]);
-    }
-    GLctx.drawArrays(mode, 0, count);
-    return 1;
-});
-
-// What the emulation drew last, for draw_again.
-EM_JS(void, drawn, (int count, GLenum mode), {
-    Module.lastBatch = typeof GLImmediate != "object" ? null : {
-        renderer : GLImmediate.currentRenderer,
-        count : count,
-        mode : mode,
-        pointSize : GLEmulation.pointSize
-    };
-});
-
-static void draw_batch() {
-    static bool array_set = false;
-    if (!array_set) {
-        glEnableClientState(GL_VERTEX_ARRAY);
-        glVertexPointer(3, GL_FLOAT, 3 * sizeof(GLfloat), batch);
-        array_set = true;
-    }
-    if (!draw_again(batch, batched, batch_mode)) {
-        glDrawArrays(batch_mode, 0, batched);
-        drawn(batched, batch_mode);
-    }
-    batched = 0;
-}
-
-void glBegin(GLenum mode) {
-    batch_mode = mode;
-    batched = 0;
-}
-
-void glVertex3f(GLfloat x, GLfloat y, GLfloat z) {
-    if (batched == batch_vertices)
-        draw_batch();
-    GLfloat *vertex = batch + 3 * batched++;
-    vertex[0] = x;
-    vertex[1] = y;
-    vertex[2] = z;
-}
-
-void glEnd() {
-    draw_batch();
+static void wait_for_frame() {
+    do
+        next_animation_frame();
+    while (emscripten_is_webgl_context_lost(emscripten_webgl_get_current_context()));
 }
 #endif
 

@@ -26,8 +26,6 @@
 //               llvmpipe-webgl; it snaps the corners of the point's square,
 //               so a point on the fence between two snapped places may
 //               light neither pixel.
-//   --turn T    how the GL works out the turn's sine and cosine: mesa (the
-//               default) or emscripten (the web page's GL emulation)
 //   --angle A   frame 1's angle in degrees (0 by default), a multiple of
 //               0.25 up to 2^22; past 2^22 the angle is folded back by
 //               4,194,000 degrees as the program does
@@ -131,7 +129,6 @@ struct raster {
 };
 
 raster rule = {256, false, false, false};
-gl_turn arithmetic = gl_turn::mesa;
 double first_angle = 0;
 
 // The angle frame k is drawn at.
@@ -167,7 +164,7 @@ struct verdict {
 };
 
 verdict compare(const image &img, const std::vector<point> &points, float angle) {
-    const turn t(angle, arithmetic);
+    const turn t(angle);
     std::set<long> allowed;
     std::vector<candidates> placed;
     for (const point &p : points) {
@@ -212,7 +209,7 @@ verdict compare(const image &img, const std::vector<point> &points, float angle)
 // Whether a sample of the points all light their pixels: a quick filter
 // for the frame search.
 bool plausible(const image &img, const std::vector<point> &points, float angle) {
-    const turn t(angle, arithmetic);
+    const turn t(angle);
     for (size_t i = 0; i < points.size(); i += 50) {
         const candidates p = place(project(points[i], t));
         if (p.x[0] == p.x[1] && p.y[0] == p.y[1] &&
@@ -262,7 +259,7 @@ long find_frame(const image &img, const std::vector<point> &points, long first,
 int usage() {
     std::cerr << "usage: check_image [--rand host|msvcrt|musl] "
                  "[--raster llvmpipe|softpipe|zink|virgl|llvmpipe-webgl|swiftshader]\n"
-                 "       [--turn mesa|emscripten] [--angle DEGREES]\n"
+                 "       [--angle DEGREES]\n"
                  "       FRAME... | --find FRAMES | --live FRAMES  < ppm\n";
     return 2;
 }
@@ -271,19 +268,14 @@ int usage() {
 
 int main(int argc, char **argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
-    std::string generator = "host", rasteriser = "llvmpipe", gl = "mesa", angle = "0";
-    while (args.size() >= 2 && (args[0] == "--rand" || args[0] == "--raster" ||
-                                args[0] == "--turn" || args[0] == "--angle")) {
+    std::string generator = "host", rasteriser = "llvmpipe", angle = "0";
+    while (args.size() >= 2 &&
+           (args[0] == "--rand" || args[0] == "--raster" || args[0] == "--angle")) {
         (args[0] == "--rand"     ? generator
          : args[0] == "--raster" ? rasteriser
-         : args[0] == "--turn"   ? gl
                                  : angle) = args[1];
         args.erase(args.begin(), args.begin() + 2);
     }
-    if (gl == "emscripten")
-        arithmetic = gl_turn::emscripten;
-    else if (gl != "mesa")
-        return usage();
     char *end = nullptr;
     first_angle = std::strtod(angle.c_str(), &end);
     if (end == angle.c_str() || *end != 0 ||

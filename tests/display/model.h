@@ -57,30 +57,18 @@ struct window_point {
     double x, y; // window coordinates, pixels from the lower-left corner
 };
 
-// How a GL works out the sine and cosine of glRotatef's angle, in degrees.
-enum class gl_turn {
-    // Mesa (_math_matrix_rotate, on Linux and under Wine): the radians in
-    // double, angle * M_PI / 180.0, rounded to float for sinf and cosf: in
-    // steps of 2^-8 radian from 2^21 degrees on.
-    mesa,
-    // Emscripten's legacy GL emulation (glRotated, gl-matrix's mat4.rotate):
-    // angle * Math.PI / 180, Math.sin and Math.cos, all in double.
-    emscripten,
-};
-
-// A turn of angle degrees about the axis (1, 1, 0).
+// A turn of angle degrees about the axis (1, 1, 0), its sine and cosine as
+// Mesa works them out (_math_matrix_rotate, on Linux and under Wine), and so
+// the web page's own GL (web/matrix.h): the radians in double, angle * M_PI /
+// 180.0, rounded to float for sinf and cosf: in steps of 2^-8 radian from
+// 2^21 degrees on.
 struct turn {
     double c, s;
-    turn(float angle, gl_turn gl) {
-        const double radians = static_cast<double>(angle) * std::acos(-1.0) / 180.0;
-        if (gl == gl_turn::mesa) {
-            const float r = static_cast<float>(radians);
-            c = std::cos(r); // cosf and sinf
-            s = std::sin(r);
-        } else {
-            c = std::cos(radians);
-            s = std::sin(radians);
-        }
+    explicit turn(float angle) {
+        const float r =
+            static_cast<float>(static_cast<double>(angle) * std::acos(-1.0) / 180.0);
+        c = std::cos(r); // cosf and sinf
+        s = std::sin(r);
     }
 };
 

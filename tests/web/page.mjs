@@ -22,8 +22,11 @@ const title = 'C++ & OpenGL Demo';
 // neither hears a console nor runs a script before a page's own): keeps what
 // the page says in sessionStorage, across a reload but not a new visit;
 // counts the browser's animation frames; and records the modelview matrix of
-// each draw: Emscripten's GL emulation hands it to its shader, and its
-// translation is the program's (0, 0, -5).
+// each draw. The page's GL hands WebGL the product of the projection and the
+// modelview, as Mesa does: the product's last column is the projection of the
+// program's move of 5 along -z, (0, 0, -5 c + d, 5), and the modelview's
+// first two rows are the product's over the projection's scales f / 1.33 and
+// f, its third the product's last, negated.
 function watch() {
     if (performance.getEntriesByType('navigation')[0]?.type !== 'reload')
         sessionStorage.removeItem('heard');
@@ -46,13 +49,20 @@ function watch() {
     const count = () => { window.animationFrames++; requestAnimationFrame(count); };
     requestAnimationFrame(count);
     window.draws = 0;
+    const f = 1 / Math.tan(Math.PI / 8);
     const upload = WebGLRenderingContext.prototype.uniformMatrix4fv;
     WebGLRenderingContext.prototype.uniformMatrix4fv = function (location, transpose, m) {
-        if (m && m.length === 16 && m[12] === 0 && m[13] === 0 && m[14] === -5 && m[15] === 1) {
-            window.modelview = Array.from(m);
-            window.draws++;
+        if (m && m.length === 16 && m[12] === 0 && m[13] === 0 && m[15] === 5) {
+            const row = (i, scale) => [0, 1, 2, 3].map((col) => m[col * 4 + i] * scale);
+            const [r0, r1, r2] = [row(0, 1.33 / f), row(1, 1 / f), row(3, -1)];
+            window.modelview = [0, 1, 2, 3].flatMap((col) => [r0[col], r1[col], r2[col], col === 3 ? 1 : 0]);
         }
         return upload.apply(this, arguments);
+    };
+    const draw = WebGLRenderingContext.prototype.drawArrays;
+    WebGLRenderingContext.prototype.drawArrays = function () {
+        window.draws++;
+        return draw.apply(this, arguments);
     };
 }
 
@@ -121,13 +131,13 @@ async function capture(page, ratio = 1) {
     return ppmOf(await page.screenshot(), ['-crop', `${width}x${height}+0+0`, '+repage']);
 }
 
-// The page's GL is Emscripten's emulation, which works out the turn in double.
+// The page's GL works out the turn as Mesa does, check_image's default.
 // check_image stops reading at the first image that matches no frame, so a
 // write cut short (EPIPE) still has its verdict.
 function checkImage(ppm, options, search = ['--live', '1440']) {
     return new Promise((done) => {
         const run = spawn(join(process.env.TOOLS || '.', 'check_image'),
-            ['--turn', 'emscripten', ...options, ...search], { stdio: ['pipe', 'pipe', 'pipe'] });
+            [...options, ...search], { stdio: ['pipe', 'pipe', 'pipe'] });
         let said = '';
         run.stdout.on('data', (d) => { said += d; });
         run.stderr.on('data', (d) => { said += d; });
@@ -138,14 +148,14 @@ function checkImage(ppm, options, search = ['--live', '1440']) {
     });
 }
 
-async function waitFor(page, test, seconds, what) {
+async function waitFor(page, test, seconds, what, ...args) {
     const end = Date.now() + seconds * 1000;
     for (;;) {
         // A page between two documents cannot answer for a moment, and one
         // that never gives the browser its turn answers never.
         let timer;
         const late = new Promise((done) => { timer = setTimeout(() => done(false), Math.max(end - Date.now(), 1000)); });
-        const answer = await Promise.race([late, page.evaluate(test).catch(() => false)]);
+        const answer = await Promise.race([late, page.evaluate(test, ...args).catch(() => false)]);
         clearTimeout(timer);
         if (answer)
             return;
@@ -297,13 +307,28 @@ const cases = [
 
     ...[1, 1.5, 2].map((ratio) => [`sharp-${ratio}`, (page, context) => sharp(page, context, ratio), { ratio }]),
 
-    // The browser takes the context away and gives it back, twice.
+    // The browser takes the context away and gives it back, twice, with no
+    // new start of the page: each frame is one draw and one 0.25 degree
+    // step from 0, so the turn of the last draw is a step for each draw
+    // before it, both before the loss and after it (a cloud started again
+    // from 0 would be that many steps behind).
     ['lost', async (page, context) => {
         const seen = [];
+        await page.evaluate(() => { window.stayed = true; }); // gone if the page loads again
+        await waitFor(page, () => window.draws >= 100, 30, '100 frames drawn');
+        const turned = async (when) => {
+            const now = await page.evaluate(() => ({ m: window.modelview, draws: window.draws, stayed: window.stayed }));
+            const q = now.m && quarters(now.m);
+            if (!now.stayed)
+                throw new Error(`${when}: Expected the same page all along Observed it loaded again`);
+            if (q !== (now.draws - 1) % 1440)
+                throw new Error(`${when}: Expected the turn of ${now.draws - 1} steps of 0.25 degrees, one for each draw after the first, ${((now.draws - 1) % 1440) / 4} degrees modulo 360 Observed ${q === null ? 'no whole step' : `${q / 4} degrees`}`);
+            return now.draws - 1;
+        };
         for (const round of [1, 2]) {
+            const before = await turned(`round ${round}, before the loss`);
             await page.evaluate(() => {
-                window.stayed = true; // gone once the page has started anew
-                window.loser = Module.ctx.getExtension('WEBGL_lose_context');
+                window.loser = document.querySelector('canvas').getContext('webgl').getExtension('WEBGL_lose_context');
                 window.loser.loseContext();
             });
             await sleep(1000);
@@ -315,13 +340,14 @@ const cases = [
             if (draws !== lost.draws)
                 throw new Error(`round ${round}, context lost: Expected no draw Observed ${draws - lost.draws} in 0.5 s`);
             await page.evaluate(() => window.loser.restoreContext());
-            await waitFor(page, () => !window.stayed && !!window.modelview, 30, `round ${round}: the page drawing again once restored`);
-            seen.push(`round ${round}: ${await frames(page, context, false)}; ${await steps(page)}`);
+            await waitFor(page, (n) => window.draws > n + 10, 30, `round ${round}: the page drawing again once restored`, lost.draws);
+            const after = await turned(`round ${round}, once restored`);
+            seen.push(`round ${round}: from ${before / 4} to ${after / 4} degrees, ${await frames(page, context, false)}; ${await steps(page)}`);
         }
         const heard = await page.heard();
         if (heard.length)
             throw new Error(`Expected silence through the losses Observed:\n  ${heard.join('\n  ')}`);
-        return `the text while lost, then ${seen.join('; ')}; silent`;
+        return `the text while lost, no draw, then on from the same turn: ${seen.join('; ')}; silent`;
     }],
 ];
 
