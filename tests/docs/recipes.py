@@ -10,6 +10,7 @@ build or measure are run by CI and by the commands' own tests.
 """
 
 import hashlib
+import os
 import re
 import shutil
 import subprocess
@@ -33,7 +34,11 @@ def recipe(pattern, text):
 
 
 def run(command, folder):
-    return subprocess.run(["sh", "-c", command], cwd=folder, capture_output=True, text=True)
+    """COMMAND in FOLDER, in the C locale: the README quotes what the tools
+    print there ("OK", "FAILED"), which another locale translates."""
+    env = dict(os.environ, LC_ALL="C")
+    return subprocess.run(["sh", "-c", command], cwd=folder, capture_output=True, text=True,
+                          env=env)
 
 
 def check(name, expected, observed, ok):
