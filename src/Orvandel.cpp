@@ -9,6 +9,7 @@
 #ifdef ORVANDEL_X11
 #include <GL/glx.h>
 #include <X11/Xlib.h>
+#include <atomic>
 #elif defined(_WIN32)
 #include <windows.h>
 #endif
@@ -138,6 +139,32 @@ float advance(float angle) {
     return angle + 0.25f;
 }
 
+#ifdef ORVANDEL_X11
+// An X error (the window destroyed by another client, say) is kept while
+// Xlib reports it and handed on to Xlib's own default handler after the
+// frame's drain, which prints the same "X Error of failed request" report
+// and exits with the same status 1, every exit handler running as usual.
+// Xlib calls an error handler with the display locked, and its default
+// handler would call exit there: freeglut's exit handler then closes the
+// display, which on zink waits for zink's presenting thread, itself waiting
+// for that lock, for good (docs/testing.md). After the drain no Xlib lock is
+// held. The handler runs on whichever thread's Xlib call read the error,
+// hence the atomic flag.
+static XErrorHandler xlib_error_handler; // the one in place before: Xlib's default
+static XErrorEvent first_error;
+static std::atomic<bool> error_kept{false};
+
+// Keeps the first error; those after it would not have been reported, the
+// default handler ending the program at the first.
+static int keep_error(Display *, XErrorEvent *error) {
+    if (!error_kept) {
+        first_error = *error;
+        error_kept = true;
+    }
+    return 0;
+}
+#endif
+
 // The program never returns to GLUT's main loop, so nothing reads the
 // window's events: left alone, Xlib would queue them without bound and
 // Windows would mark the window as not responding. After each swap they are
@@ -150,6 +177,10 @@ void discard_events() {
     XEvent event;
     while (XPending(display) > 0)
         XNextEvent(display, &event);
+    if (error_kept) {
+        error_kept = false; // in case the handler returns, for the next error
+        xlib_error_handler(first_error.display, &first_error);
+    }
 #elif defined(_WIN32)
     // A window whose thread takes no message for 5 s is "not responding".
     // Taken, not dispatched: freeglut's window procedure would draw (call
@@ -168,6 +199,11 @@ void discard_events() {
 void scene() {
     particle system[10000];
     float angle = 0.0f;
+#ifdef ORVANDEL_X11
+    // Only the frame loop, whose drain hands errors on, keeps them; before
+    // it, Xlib's default handler takes each at once, as it always did.
+    xlib_error_handler = XSetErrorHandler(keep_error);
+#endif
 
     for (;;) {
         glLoadIdentity();

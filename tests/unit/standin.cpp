@@ -13,6 +13,10 @@
 
 namespace standin {
 
+#ifdef ORVANDEL_X11
+static void reset_x_errors();
+#endif
+
 std::vector<call> calls;
 bool record_vertices;
 long vertices;
@@ -23,6 +27,7 @@ bool main_loop_displays;
 bool have_display;
 int events_per_swap;
 int pending_events;
+std::map<long, std::vector<x_error>> errors_after_swap;
 int init_argc;
 char **init_argv;
 std::function<void(int *, char **)> on_init;
@@ -41,6 +46,10 @@ void reset() {
     have_display = true;
     events_per_swap = 0;
     pending_events = 0;
+    errors_after_swap.clear();
+#ifdef ORVANDEL_X11
+    reset_x_errors();
+#endif
     init_argc = -1;
     init_argv = nullptr;
     on_init = nullptr;
@@ -159,9 +168,56 @@ Display *glXGetCurrentDisplay() {
     record("glXGetCurrentDisplay");
     return standin::have_display ? the_display : nullptr;
 }
+
+// Xlib holds its display locked while it hands an error to the handler.
+static bool display_locked;
+
+// Xlib's default handler, which would print its report and exit: records
+// the error handed to it.
+static int default_error_handler(Display *display, XErrorEvent *error) {
+    EXPECT_EQ(display, the_display);
+    EXPECT_FALSE(display_locked)
+        << "Xlib's default handler called with the display locked";
+    record("XDefaultError",
+           {double(error->resourceid), double(error->serial), double(error->error_code),
+            double(error->request_code), double(error->minor_code)});
+    return 0;
+}
+
+static XErrorHandler error_handler; // the one in place
+
+void standin::reset_x_errors() {
+    error_handler = default_error_handler;
+    display_locked = false;
+}
+
+XErrorHandler XSetErrorHandler(XErrorHandler handler) {
+    record("XSetErrorHandler");
+    const XErrorHandler before = error_handler;
+    error_handler = handler != nullptr ? handler : default_error_handler;
+    return before;
+}
+
 int XPending(Display *display) {
     EXPECT_EQ(display, the_display);
     record("XPending");
+    const auto errors = standin::errors_after_swap.find(standin::swaps);
+    if (errors != standin::errors_after_swap.end()) {
+        display_locked = true;
+        for (const standin::x_error &e : errors->second) {
+            XErrorEvent event{};
+            event.type = 0; // X_Error
+            event.display = display;
+            event.resourceid = e.resourceid;
+            event.serial = e.serial;
+            event.error_code = e.error_code;
+            event.request_code = e.request_code;
+            event.minor_code = e.minor_code;
+            error_handler(display, &event);
+        }
+        display_locked = false;
+        standin::errors_after_swap.erase(errors);
+    }
     return standin::pending_events;
 }
 int XNextEvent(Display *display, XEvent *event) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,16 @@ extern bool main_loop_displays; // false: glutMainLoop returns at once
 extern bool have_display;       // whether glXGetCurrentDisplay finds one
 extern int events_per_swap;     // events the display receives at each swap
 extern int pending_events;
+
+// An X error as Xlib hands it to an error handler.
+struct x_error {
+    unsigned long resourceid, serial;
+    unsigned char error_code, request_code, minor_code;
+};
+// The errors that Xlib reads at the first XPending after swap N (the key):
+// it hands each in turn to the error handler in place (at first its
+// default one, which records "XDefaultError"), with the display locked.
+extern std::map<long, std::vector<x_error>> errors_after_swap;
 
 // glutInit's and glutCreateWindow's arguments, glutDisplayFunc's callback.
 extern int init_argc;
