@@ -15,6 +15,7 @@ namespace standin {
 
 #ifdef ORVANDEL_X11
 static void reset_x_errors();
+static void read_errors(const char *during);
 #endif
 
 std::vector<call> calls;
@@ -27,7 +28,7 @@ bool main_loop_displays;
 bool have_display;
 int events_per_swap;
 int pending_events;
-std::map<long, std::vector<x_error>> errors_after_swap;
+std::vector<x_errors> errors_to_read;
 int init_argc;
 char **init_argv;
 std::function<void(int *, char **)> on_init;
@@ -46,7 +47,7 @@ void reset() {
     have_display = true;
     events_per_swap = 0;
     pending_events = 0;
-    errors_after_swap.clear();
+    errors_to_read.clear();
 #ifdef ORVANDEL_X11
     reset_x_errors();
 #endif
@@ -103,6 +104,9 @@ void glLoadIdentity() {
 }
 void glClear(GLbitfield mask) {
     record("glClear", {double(mask)});
+#ifdef ORVANDEL_X11
+    standin::read_errors("glClear");
+#endif
 }
 void glTranslatef(GLfloat x, GLfloat y, GLfloat z) {
     record("glTranslatef", {x, y, z});
@@ -155,6 +159,9 @@ void glutMainLoop() {
 }
 void glutSwapBuffers() {
     record("glutSwapBuffers");
+#ifdef ORVANDEL_X11
+    standin::read_errors("glutSwapBuffers");
+#endif
     standin::pending_events += standin::events_per_swap;
     if (++standin::swaps == standin::swap_limit)
         throw standin::stop{};
@@ -176,11 +183,9 @@ static bool display_locked;
 // the error handed to it.
 static int default_error_handler(Display *display, XErrorEvent *error) {
     EXPECT_EQ(display, the_display);
-    EXPECT_FALSE(display_locked)
-        << "Xlib's default handler called with the display locked";
-    record("XDefaultError",
-           {double(error->resourceid), double(error->serial), double(error->error_code),
-            double(error->request_code), double(error->minor_code)});
+    record("XDefaultError", {double(display_locked), double(error->resourceid),
+                             double(error->serial), double(error->error_code),
+                             double(error->request_code), double(error->minor_code)});
     return 0;
 }
 
@@ -198,26 +203,32 @@ XErrorHandler XSetErrorHandler(XErrorHandler handler) {
     return before;
 }
 
-int XPending(Display *display) {
-    EXPECT_EQ(display, the_display);
-    record("XPending");
-    const auto errors = standin::errors_after_swap.find(standin::swaps);
-    if (errors != standin::errors_after_swap.end()) {
+void standin::read_errors(const char *during) {
+    for (auto read = errors_to_read.begin(); read != errors_to_read.end(); ++read) {
+        if (read->swaps != swaps || read->during != during)
+            continue;
         display_locked = true;
-        for (const standin::x_error &e : errors->second) {
+        for (const x_error &e : read->errors) {
             XErrorEvent event{};
             event.type = 0; // X_Error
-            event.display = display;
+            event.display = the_display;
             event.resourceid = e.resourceid;
             event.serial = e.serial;
             event.error_code = e.error_code;
             event.request_code = e.request_code;
             event.minor_code = e.minor_code;
-            error_handler(display, &event);
+            error_handler(the_display, &event);
         }
         display_locked = false;
-        standin::errors_after_swap.erase(errors);
+        errors_to_read.erase(read);
+        return;
     }
+}
+
+int XPending(Display *display) {
+    EXPECT_EQ(display, the_display);
+    record("XPending");
+    standin::read_errors("XPending");
     return standin::pending_events;
 }
 int XNextEvent(Display *display, XEvent *event) {

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <functional>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -35,10 +34,17 @@ struct x_error {
     unsigned long resourceid, serial;
     unsigned char error_code, request_code, minor_code;
 };
-// The errors that Xlib reads at the first XPending after swap N (the key):
-// it hands each in turn to the error handler in place (at first its
-// default one, which records "XDefaultError"), with the display locked.
-extern std::map<long, std::vector<x_error>> errors_after_swap;
+// Errors that Xlib reads during a call: at the first call named `during`
+// (glClear, glutSwapBuffers or XPending) made once `swaps` swaps are done,
+// it hands each in turn to the error handler in place (at first its default
+// one, which records "XDefaultError" with 1 or 0 for the display locked,
+// then the error's fields), with the display locked.
+struct x_errors {
+    long swaps;
+    std::string during;
+    std::vector<x_error> errors;
+};
+extern std::vector<x_errors> errors_to_read;
 
 // glutInit's and glutCreateWindow's arguments, glutDisplayFunc's callback.
 extern int init_argc;

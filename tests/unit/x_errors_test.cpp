@@ -1,5 +1,7 @@
-// X errors in the frame loop: kept while Xlib reports them, with its display
-// locked, and handed on to Xlib's default handler after the frame's drain.
+// X errors in the frame loop: those that arrive while a frame ends (in the
+// swap or the drain) are kept while Xlib reports them, with its display
+// locked, and the first is handed on to Xlib's default handler after the
+// drain; one during the frame's drawing goes to that handler at once.
 #include "program.h"
 #include "standin.h"
 
@@ -9,10 +11,11 @@ namespace {
 
 using args = std::vector<double>;
 
-// What the stand-in's default handler records of an error.
-args contents(const standin::x_error &e) {
-    return {double(e.resourceid), double(e.serial), double(e.error_code),
-            double(e.request_code), double(e.minor_code)};
+// What the stand-in's default handler records of an error: whether the
+// display was locked, then the error's fields.
+args handed(bool locked, const standin::x_error &e) {
+    return {double(locked),       double(e.resourceid),   double(e.serial),
+            double(e.error_code), double(e.request_code), double(e.minor_code)};
 }
 
 // The window destroyed: BadWindow on a ChangeWindowAttributes, then
@@ -23,43 +26,61 @@ const standin::x_error glx_bad_drawable = {0x200003, 47, 160, 152, 11};
 
 struct hand_off {
     long after_swap;
+    std::string after_call; // the call just before it
     args error;
 };
 
 bool operator==(const hand_off &a, const hand_off &b) {
-    return a.after_swap == b.after_swap && a.error == b.error;
+    return a.after_swap == b.after_swap && a.after_call == b.after_call &&
+           a.error == b.error;
 }
 
 std::ostream &operator<<(std::ostream &out, const hand_off &h) {
-    out << "after swap " << h.after_swap << ": {";
+    out << "after swap " << h.after_swap << ", " << h.after_call << ": {";
     for (double value : h.error)
         out << " " << static_cast<long long>(value);
     return out << " }";
 }
 
-TEST(XErrors, KeepsTheFirstAndHandsItOnAfterTheDrain) {
+TEST(XErrors, KeepsTheFirstOfAFramesEndAndHandsItOnAfterTheDrain) {
     const struct {
         const char *what;
-        std::map<long, std::vector<standin::x_error>> errors;
+        std::vector<standin::x_errors> errors;
         std::vector<hand_off> handed_on;
     } cases[] = {
         {"no error", {}, {}},
-        {"one error", {{2, {bad_window}}}, {{2, contents(bad_window)}}},
-        {"three errors in one drain",
-         {{2, {bad_window, bad_drawable, glx_bad_drawable}}},
-         {{2, contents(bad_window)}}},
+        {"one in a drain",
+         {{2, "XPending", {bad_window}}},
+         {{2, "XPending", handed(false, bad_window)}}},
+        // zink's glXSwapBuffers reports the destroyed window itself.
+        {"one in a swap",
+         {{2, "glutSwapBuffers", {glx_bad_drawable}}},
+         {{3, "XPending", handed(false, glx_bad_drawable)}}},
+        {"three in a drain",
+         {{2, "XPending", {bad_window, bad_drawable, glx_bad_drawable}}},
+         {{2, "XPending", handed(false, bad_window)}}},
+        {"one in a swap, two in its drain",
+         {{1, "glutSwapBuffers", {glx_bad_drawable}},
+          {2, "XPending", {bad_drawable, bad_window}}},
+         {{2, "XPending", handed(false, glx_bad_drawable)}}},
+        // As Xlib's own handling: the driver would go on with what failed.
+        {"one during the drawing",
+         {{2, "glClear", {bad_drawable}}},
+         {{2, "glClear", handed(true, bad_drawable)}}},
         // Where the default handler returns instead of exiting (the stand-in's
         // does), a later error is handed on in turn.
-        {"one error in each of two drains",
-         {{1, {glx_bad_drawable}}, {3, {bad_drawable, bad_window}}},
-         {{1, contents(glx_bad_drawable)}, {3, contents(bad_drawable)}}},
+        {"one in each of two drains",
+         {{1, "XPending", {glx_bad_drawable}},
+          {3, "XPending", {bad_drawable, bad_window}}},
+         {{1, "XPending", handed(false, glx_bad_drawable)},
+          {3, "XPending", handed(false, bad_drawable)}}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         standin::reset();
         standin::record_vertices = false;
         standin::events_per_swap = 2;
-        standin::errors_after_swap = c.errors;
+        standin::errors_to_read = c.errors;
         standin::swap_limit = 5; // the drains after swaps 1 to 4
         EXPECT_THROW(scene(), standin::stop);
 
@@ -73,13 +94,14 @@ TEST(XErrors, KeepsTheFirstAndHandsItOnAfterTheDrain) {
                 installed++;
                 EXPECT_EQ(swaps, 0) << "error handler installed after the first frame";
             } else if (calls[i].name == "XDefaultError") {
-                handed_on.push_back({swaps, calls[i].args});
-                // The drain's last XPending found the queue empty; the
-                // next frame has not begun.
-                EXPECT_EQ(calls[i - 1].name, "XPending") << "handed on inside the drain";
+                handed_on.push_back({swaps, calls[i - 1].name, calls[i].args});
+                // After a drain, its last XPending found the queue empty and
+                // the next frame has not begun.
                 ASSERT_LT(i + 1, calls.size());
-                EXPECT_EQ(calls[i + 1].name, "glLoadIdentity")
-                    << "something between the hand-off and the next frame";
+                if (calls[i - 1].name == "XPending") {
+                    EXPECT_EQ(calls[i + 1].name, "glLoadIdentity")
+                        << "handed on inside the drain";
+                }
             }
         }
         EXPECT_EQ(installed, 1);
