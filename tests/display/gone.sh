@@ -4,8 +4,9 @@
 # with no display at all, GLUT reports it and the exit status is not 0.
 . "$(dirname "$0")/lib.sh"
 
-# expect_end WHAT PATTERN [sigpipe]: the program ends, not with 0, saying
-# PATTERN, or, where sigpipe is given, killed by SIGPIPE.
+# expect_end WHAT PATTERN [STATUS | sigpipe]: the program ends, not with 0,
+# saying PATTERN, with STATUS where it is given, or, where sigpipe is given,
+# killed by SIGPIPE.
 expect_end() {
     local status=0
     wait_exit "$demo" 20 || fail "$1: still running 20 s later"
@@ -15,9 +16,11 @@ expect_end() {
         echo "$1: killed by SIGPIPE"
         return 0
     }
+    [[ ${3:-sigpipe} == sigpipe ]] || ((status == $3)) ||
+        fail "$1: the exit status"$'\n'"  Expected: $3"$'\n'"  Observed: $status; its stderr: $(cat "$work/demo.err")"
     grep -q "$2" "$work/demo.err" ||
         fail "$1: ended with status $status, with no report matching '$2' in: $(cat "$work/demo.err")"
-    echo "$1: ended with status $status: $(head -n 1 "$work/demo.err")"
+    echo "$1: ended with status $status: $(grep -m 1 "$2" "$work/demo.err")"
 }
 
 start_server
@@ -25,7 +28,10 @@ start_demo
 window=$(demo_window)
 live_frames "$window"
 xdotool windowclose "$window" # XDestroyWindow, from another client
-expect_end "window destroyed" "X Error"
+# Xlib's default handler's report and status, which the program hands the
+# error to after its frame's drain (on zink it hung when Xlib's handler
+# ended it with the display locked; docs/testing.md).
+expect_end "window destroyed" "X Error of failed request" 1
 
 start_demo
 live_frames "$(demo_window)"

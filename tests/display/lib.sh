@@ -1,14 +1,20 @@
 # Shared by the display tests: each runs the real program on its own X
 # server (Xvfb, or where SERVER says xwayland, XWayland under a weston of its
-# own) with the GL driver that DRIVER names (llvmpipe unless it says
-# otherwise) and ends only the processes it started. Sourced, with ORVANDEL
-# and TOOLS (the folder of check_calls, check_image and gl_renderer) set.
+# own) with the GL driver that DRIVER names and ends only the processes it
+# started. Sourced, with ORVANDEL, DRIVER and TOOLS (the folder of
+# check_calls, check_image and gl_renderer) set.
 set -euo pipefail
 . "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib.sh"
 
 : "${ORVANDEL:?path of the orvandel program}"
 TOOLS=${TOOLS:-} # the folder of the observing tools, for the tests that use them
-DRIVER=${DRIVER:-llvmpipe}
+# Named, never taken by default: a test whose line in tests/CMakeLists.txt
+# named none drew with the default, llvmpipe, and its renderer check, held
+# to that default, passed (softpipe's tests did so).
+[ -n "${DRIVER:-}" ] || {
+    echo "FAIL: no GL driver named: DRIVER must be one of ${gl_drivers[*]}" >&2
+    exit 1
+}
 SERVER=${SERVER:-xvfb}
 [ "$DRIVER" != virgl ] || in_private_tmp "$0" "$@"
 title="C++ & OpenGL Demo"

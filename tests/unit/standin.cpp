@@ -13,6 +13,11 @@
 
 namespace standin {
 
+#ifdef ORVANDEL_X11
+static void reset_x_errors();
+static void read_errors(const char *during);
+#endif
+
 std::vector<call> calls;
 bool record_vertices;
 long vertices;
@@ -23,6 +28,7 @@ bool main_loop_displays;
 bool have_display;
 int events_per_swap;
 int pending_events;
+std::vector<x_errors> errors_to_read;
 int init_argc;
 char **init_argv;
 std::function<void(int *, char **)> on_init;
@@ -41,6 +47,10 @@ void reset() {
     have_display = true;
     events_per_swap = 0;
     pending_events = 0;
+    errors_to_read.clear();
+#ifdef ORVANDEL_X11
+    reset_x_errors();
+#endif
     init_argc = -1;
     init_argv = nullptr;
     on_init = nullptr;
@@ -94,6 +104,9 @@ void glLoadIdentity() {
 }
 void glClear(GLbitfield mask) {
     record("glClear", {double(mask)});
+#ifdef ORVANDEL_X11
+    standin::read_errors("glClear");
+#endif
 }
 void glTranslatef(GLfloat x, GLfloat y, GLfloat z) {
     record("glTranslatef", {x, y, z});
@@ -146,6 +159,9 @@ void glutMainLoop() {
 }
 void glutSwapBuffers() {
     record("glutSwapBuffers");
+#ifdef ORVANDEL_X11
+    standin::read_errors("glutSwapBuffers");
+#endif
     standin::pending_events += standin::events_per_swap;
     if (++standin::swaps == standin::swap_limit)
         throw standin::stop{};
@@ -159,9 +175,60 @@ Display *glXGetCurrentDisplay() {
     record("glXGetCurrentDisplay");
     return standin::have_display ? the_display : nullptr;
 }
+
+// Xlib holds its display locked while it hands an error to the handler.
+static bool display_locked;
+
+// Xlib's default handler, which would print its report and exit: records
+// the error handed to it.
+static int default_error_handler(Display *display, XErrorEvent *error) {
+    EXPECT_EQ(display, the_display);
+    record("XDefaultError", {double(display_locked), double(error->resourceid),
+                             double(error->serial), double(error->error_code),
+                             double(error->request_code), double(error->minor_code)});
+    return 0;
+}
+
+static XErrorHandler error_handler; // the one in place
+
+void standin::reset_x_errors() {
+    error_handler = default_error_handler;
+    display_locked = false;
+}
+
+XErrorHandler XSetErrorHandler(XErrorHandler handler) {
+    record("XSetErrorHandler");
+    const XErrorHandler before = error_handler;
+    error_handler = handler != nullptr ? handler : default_error_handler;
+    return before;
+}
+
+void standin::read_errors(const char *during) {
+    for (auto read = errors_to_read.begin(); read != errors_to_read.end(); ++read) {
+        if (read->swaps != swaps || read->during != during)
+            continue;
+        display_locked = true;
+        for (const x_error &e : read->errors) {
+            XErrorEvent event{};
+            event.type = 0; // X_Error
+            event.display = the_display;
+            event.resourceid = e.resourceid;
+            event.serial = e.serial;
+            event.error_code = e.error_code;
+            event.request_code = e.request_code;
+            event.minor_code = e.minor_code;
+            error_handler(the_display, &event);
+        }
+        display_locked = false;
+        errors_to_read.erase(read);
+        return;
+    }
+}
+
 int XPending(Display *display) {
     EXPECT_EQ(display, the_display);
     record("XPending");
+    standin::read_errors("XPending");
     return standin::pending_events;
 }
 int XNextEvent(Display *display, XEvent *event) {

@@ -29,6 +29,23 @@ extern bool have_display;       // whether glXGetCurrentDisplay finds one
 extern int events_per_swap;     // events the display receives at each swap
 extern int pending_events;
 
+// An X error as Xlib hands it to an error handler.
+struct x_error {
+    unsigned long resourceid, serial;
+    unsigned char error_code, request_code, minor_code;
+};
+// Errors that Xlib reads during a call: at the first call named `during`
+// (glClear, glutSwapBuffers or XPending) made once `swaps` swaps are done,
+// it hands each in turn to the error handler in place (at first its default
+// one, which records "XDefaultError" with 1 or 0 for the display locked,
+// then the error's fields), with the display locked.
+struct x_errors {
+    long swaps;
+    std::string during;
+    std::vector<x_error> errors;
+};
+extern std::vector<x_errors> errors_to_read;
+
 // glutInit's and glutCreateWindow's arguments, glutDisplayFunc's callback.
 extern int init_argc;
 extern char **init_argv;
