@@ -120,8 +120,8 @@ echo "read on the X connection: $with bytes in $seconds s with 5,000 motions, $w
 # The GL drivers grow buffers of their own over their first frames (softpipe
 # by 128 KiB at about frames 300 and 550), with input or without.
 probe
+((frames >= 1000)) || echo "waiting for the program's frame 1,000 (at $frames)" >&2
 while ((frames < 1000)); do
-    echo "waiting for the program's frame 1,000 (at $frames)" >&2
     sleep 1
     probe
 done
