@@ -2,13 +2,13 @@
 # The program handles no input, yet it keeps up with a fast mouse on a 60 Hz
 # desktop and keeps drawing: while motions come at some 1,500 a second (two
 # a millisecond), with the program's swaps held to 60 a second as a
-# desktop's refresh holds them, no more than a frame's worth of events waits
-# for it at the start of some frame in every second, where a drain that takes
-# a few events a frame leaves a backlog that grows by hundreds a second. Two
-# rounds of 5,000 motions and 250 key presses grow what its thread holds
-# through malloc by no more than 128 KiB over what as long a time without
-# input grows it, in one of the two: a leak grows in each. And the motions
-# reach it: it reads them on its X connection.
+# desktop's refresh holds them, well under a frame's worth of events (10 of
+# 25) waits for it at the start of some frame in every second; a drain that
+# takes a few events a frame leaves a backlog that grows by hundreds a
+# second. Two rounds of 5,000 motions and 250 key presses grow what its
+# thread holds through malloc by no more than 128 KiB over what as long a
+# time without input grows it, in one of the two: a leak grows in each. And
+# the motions reach it: it reads them on its X connection.
 #
 # heap_probe.so (preloaded) holds the swaps to 60 a second, counts the
 # events waiting at the start of each frame and reads malloc between frames;
@@ -18,8 +18,10 @@
 # Motions a millisecond: some 1,500 a second with xdotool's pauses, as a
 # gaming mouse, which reports 1,000 to 8,000 times a second, sends them.
 each_ms=2
-# Events that may wait at the start of a frame: as many as arrive in one.
-most_waiting=25
+# Events that may wait at the start of a frame: the program's drain leaves
+# none, and next to none arrive before the next frame starts; 10 is well
+# under the 25 that arrive in a frame at this rate.
+most_waiting=10
 
 # probe: one reading from heap_probe.so, after the program's next frame:
 # sets frames, bytes (in use in its thread's arena) and waiting (the fewest
@@ -76,10 +78,10 @@ x_reads() {
 }
 
 # input COUNT: COUNT motions and 250 key presses; each second while the
-# motions come, the fewest events waiting at the start of a frame must be no
-# more than a frame's worth. New frames after: the program goes on drawing.
+# motions come, the fewest events waiting at the start of a frame must be
+# well under a frame's worth. New frames after: the program goes on drawing.
 input() {
-    local mover i
+    local mover i most=0
     echo "$1 motions, $each_ms a millisecond, and 250 key presses" >&2
     pointer_motions "$window" "$1" "$each_ms" &
     mover=$!
@@ -89,7 +91,9 @@ input() {
         probe
         ((waiting <= most_waiting)) ||
             fail "the program fell behind its events"$'\n'"  Expected: at most $most_waiting events waiting at the start of some frame in each second of motions"$'\n'"  Observed: $waiting at the fewest, in the second before frame $frames"
+        ((waiting <= most)) || most=$waiting
     done
+    echo "events waiting at the start of a frame: $most at most, of the fewest in each second" >&2
     wait "$mover" || fail "the motions were not all sent (status $?)"
     "${seat[@]}" xdotool key --delay 0 $(for ((i = 0; i < 50; i++)); do echo a Escape q space Return; done)
     live_frames "$window"
