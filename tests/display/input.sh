@@ -1,32 +1,45 @@
 #!/usr/bin/env bash
-# The program handles no input, yet 20,000 pointer motions over its window
-# and a run of key presses, after as many before, leave it running and
-# drawing, and what its thread holds through malloc grown by no more than
-# 1 MiB over what it grows in as long a time without input, in one of two
-# such rounds: a leak grows in each, while llvmpipe keeps the memory of as
-# many frames as it ever had in flight at once (some 1 MiB each; zink some
-# 2 MiB), and a slow moment, with input or without, now and then adds one.
-# Motions reach it: it reads them on its X connection.
+# The program handles no input, yet it keeps up with a fast mouse on a 60 Hz
+# desktop and keeps drawing: while motions come at some 1,500 a second (two
+# a millisecond), with the program's swaps held to 60 a second as a
+# desktop's refresh holds them, well under a frame's worth of events (10 of
+# 25) waits for it at the start of some frame in every second; a drain that
+# takes a few events a frame leaves a backlog that grows by hundreds a
+# second. Two rounds of 5,000 motions and 250 key presses grow what its
+# thread holds through malloc by no more than 128 KiB over what as long a
+# time without input grows it, in one of the two: a leak grows in each. And
+# the motions reach it: it reads them on its X connection.
 #
-# The motions come one a millisecond, as a fast mouse reports them. Xlib
-# keeps the memory of as many events as ever waited at once in its queue
-# (some 200 bytes an event), so a flood that a slow frame holds up raises
-# that mark by a MiB or more, by chance, and with no leak; at a mouse's pace
-# a frame meets a few hundred at most, even at softpipe's speed under load.
-# Memory is read from malloc itself, between frames, by heap_probe.so
-# (preloaded; heap_probe.cpp says why not the resident size), the least
-# over a second.
+# heap_probe.so (preloaded) holds the swaps to 60 a second, counts the
+# events waiting at the start of each frame and reads malloc between frames;
+# heap_probe.cpp says how, and docs/testing.md why the rate and the limits.
 . "$(dirname "$0")/lib.sh"
 
+# Motions a millisecond: some 1,500 a second with xdotool's pauses, as a
+# gaming mouse, which reports 1,000 to 8,000 times a second, sends them.
+each_ms=2
+# Events that may wait at the start of a frame: the program's drain leaves
+# none, and next to none arrive before the next frame starts; 10 is well
+# under the 25 that arrive in a frame at this rate.
+most_waiting=10
+
+# probe: one reading from heap_probe.so, after the program's next frame:
+# sets frames, bytes (in use in its thread's arena) and waiting (the fewest
+# events waiting at the start of a frame since the reading before).
+probe() {
+    local line
+    demo_running "while heap_probe.so was read"
+    line=$(timeout 10 sh -c 'echo >"$1" && cat "$1.out"' sh "$work/heap") &&
+        read -r frames bytes waiting <<<"$line" && [[ "$frames $bytes $waiting" =~ ^[0-9]+\ [0-9]+\ -?[0-9]+$ ]] ||
+        fail "no reading from heap_probe.so: \"${line:-}\""
+}
+
 # heap_kib: the least that the program's thread held in use through malloc
-# over a second (50 readings), in KiB.
+# over a second (25 readings), in KiB.
 heap_kib() {
-    local i bytes least=
-    for ((i = 0; i < 50; i++)); do
-        demo_running "while its memory was read"
-        bytes=$(timeout 10 sh -c 'echo >"$1" && cat "$1.out"' sh "$work/heap") &&
-            [[ $bytes =~ ^[0-9]+$ ]] ||
-            fail "no reading of the program's memory from heap_probe.so"
+    local i least=
+    for ((i = 0; i < 25; i++)); do
+        probe
         [ -n "$least" ] && ((least <= bytes)) || least=$bytes
         sleep 0.02
     done
@@ -64,14 +77,30 @@ x_reads() {
         END { print sum + 0 }' /proc/net/unix "$work/reads.txt")
 }
 
-# New frames after the input: the program has read it and goes on drawing.
+# input COUNT: COUNT motions and 250 key presses; each second while the
+# motions come, the fewest events waiting at the start of a frame must be
+# well under a frame's worth. New frames after: the program goes on drawing.
 input() {
-    pointer_motions "$window" "$1" 0.001
+    local mover i most=0
+    echo "$1 motions, $each_ms a millisecond, and 250 key presses" >&2
+    pointer_motions "$window" "$1" "$each_ms" &
+    mover=$!
+    started+=("$mover")
+    while alive "$mover"; do
+        sleep 1
+        probe
+        ((waiting <= most_waiting)) ||
+            fail "the program fell behind its events"$'\n'"  Expected: at most $most_waiting events waiting at the start of some frame in each second of motions"$'\n'"  Observed: $waiting at the fewest, in the second before frame $frames"
+        ((waiting <= most)) || most=$waiting
+    done
+    echo "events waiting at the start of a frame: $most at most, of the fewest in each second" >&2
+    wait "$mover" || fail "the motions were not all sent (status $?)"
     "${seat[@]}" xdotool key --delay 0 $(for ((i = 0; i < 50; i++)); do echo a Escape q space Return; done)
     live_frames "$window"
 }
 
 idle() {
+    echo "$seconds s without input" >&2
     sleep "$seconds"
     live_frames "$window"
 }
@@ -82,13 +111,28 @@ HEAP_PROBE=$work/heap LD_PRELOAD=$TOOLS/heap_probe.so start_demo -geometry 640x4
 window=$(demo_window)
 live_frames "$window"
 
-# Once before measuring: the first events make what serves every later one;
-# a leak grows again.
-input 20000 >/dev/null
+# Each motion the server delivers is at least one 32-byte event. These
+# first events also make what serves every later one.
+x_reads timed input 5000
+with=$reads
+x_reads idle
+without=$reads
+echo "read on the X connection: $with bytes in $seconds s with 5,000 motions, $without in as long without"
+((with - without >= 32 * 5000)) ||
+    fail "the motions did not reach the program"$'\n'"  Expected: at least $((32 * 5000)) bytes more read than in as long without input ($without)"$'\n'"  Observed: $with"
+
+# The GL drivers grow buffers of their own over their first frames (softpipe
+# by 128 KiB at about frames 300 and 550), with input or without.
+probe
+((frames >= 1000)) || echo "waiting for the program's frame 1,000 (at $frames)" >&2
+while ((frames < 1000)); do
+    sleep 1
+    probe
+done
 before=$(heap_kib)
-timed input 20000
+timed input 5000
 first=$(heap_kib)
-input 20000
+input 5000
 second=$(heap_kib)
 idle
 third=$(heap_kib)
@@ -98,14 +142,5 @@ echo "memory in use grew by $((first - before)) and $((second - first)) KiB in t
 # buffers of events that queued behind a slow frame), already counted in its
 # growth: it is no drift to add to it a second time.
 drift=$((third > second ? third - second : 0))
-((growth - drift <= 1024)) ||
-    fail "memory in use grew by $((first - before)) and $((second - first)) KiB in two rounds with input, $((third - second)) KiB without"
-
-# Each motion the server delivers is at least one 32-byte event.
-x_reads timed input 5000
-with=$reads
-x_reads idle
-without=$reads
-echo "read on the X connection: $with bytes in $seconds s with 5,000 motions, $without in as long without"
-((with - without >= 32 * 5000)) ||
-    fail "the motions did not reach the program"$'\n'"  Expected: at least $((32 * 5000)) bytes more read than in as long without input ($without)"$'\n'"  Observed: $with"
+((growth - drift <= 128)) ||
+    fail "memory in use grew with input"$'\n'"  Expected: at most 128 KiB more than in as long without input ($((third - second)) KiB), in one of two rounds"$'\n'"  Observed: $((first - before)) and $((second - first)) KiB"

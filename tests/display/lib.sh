@@ -219,29 +219,30 @@ trace_demo() {
         fail "could not trace $frames frames of the program"
 }
 
-# pointer_motions WINDOW COUNT [SECONDS]: moves the pointer over the window
-# COUNT times (a multiple of 5,000), to and fro, SECONDS apart (as fast as
-# xdotool can where none is given); under weston through its seat, on the
-# Xvfb that shows its output (at the Xvfb's origin, one pixel a pixel), its
-# pointer first in step with the seat's (seat_in_step), and at most one
-# motion a millisecond, as a fast mouse reports them: weston cuts off a
-# client that falls a socket's buffer behind what it sends, and under load
-# XWayland fell that far behind motions sent as fast as xdotool can
-# ("libwayland: error in client communication" in weston's log).
+# pointer_motions WINDOW COUNT [EACH_MS]: moves the pointer over the window
+# COUNT times (a multiple of 5,000), to and fro, EACH_MS motions and then a
+# millisecond's pause (as fast as xdotool can where none is given); under
+# weston through its seat, on the Xvfb that shows its output (at the Xvfb's
+# origin, one pixel a pixel), its pointer first in step with the seat's
+# (seat_in_step), and at most one motion a millisecond where none is given:
+# weston cuts off a client that falls a socket's buffer behind what it
+# sends, and under load XWayland fell that far behind motions sent as fast
+# as xdotool can ("libwayland: error in client communication" in weston's
+# log).
 pointer_motions() {
-    local batch i moves x=0 y=0 window=(--window "$1") pause=${3:-} pace=()
+    local batch i moves x=0 y=0 window=(--window "$1") each=${3:-}
     if [ "$SERVER" != xvfb ]; then
         read -r x y < <(xwininfo -id "$1" | awk '/Absolute upper-left X:/ {x = $4}
             /Absolute upper-left Y:/ {y = $4} END {print x, y}')
         window=()
-        pause=${pause:-0.001}
+        each=${each:-1}
         seat_in_step $((x + 100)) $((y + 100))
     fi
-    [ -z "$pause" ] || pace=(sleep "$pause")
     for ((batch = 0; batch < $2 / 5000; batch++)); do
         moves=()
         for ((i = 0; i < 5000; i++)); do
-            moves+=(mousemove "${window[@]}" $((x + 100 + i % 400)) $((y + 100 + i % 2 * 50)) "${pace[@]}")
+            moves+=(mousemove "${window[@]}" $((x + 100 + i % 400)) $((y + 100 + i % 2 * 50)))
+            [ -z "$each" ] || (((i + 1) % each)) || moves+=(sleep 0.001)
         done
         "${seat[@]}" xdotool "${moves[@]}"
     done
