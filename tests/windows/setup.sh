@@ -88,7 +88,7 @@ open_window() {
     # which only a frame does.
     deadline=$((SECONDS + 30))
     for ((captures = 1; ; captures++)); do
-        xdotool windowraise "$window"
+        xdotool windowraise "$window" 2>/dev/null || true # capture says if the program has gone
         capture "$window" "$work/shown.ppm"
         lit=$(convert "$work/shown.ppm" -fill black +opaque white -format '%[fx:round(mean.r*w*h)]' info:)
         ((lit <= 5000)) || break
