@@ -75,10 +75,10 @@ check_zip() {
 files=("$@")
 if [ $# -eq 1 ] && [ -d "$1" ]; then
     files=()
-    for pattern in orvandel_\*_amd64.deb orvandel_\*_arm64.deb orvandel_\*_armhf.deb orvandel-\*-win32.zip; do
-        found=("$1"/$pattern)
-        if [ -f "${found[0]}" ]; then
-            files+=("${found[0]}")
+    for pattern in 'orvandel_*_amd64.deb' 'orvandel_*_arm64.deb' 'orvandel_*_armhf.deb' 'orvandel-*-win32.zip'; do
+        found=$(compgen -G "$1/$pattern" | head -n 1 || true)
+        if [ -n "$found" ]; then
+            files+=("$found")
         else
             fail "expected $pattern in $1, observed none"
         fi
