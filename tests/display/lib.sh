@@ -191,11 +191,12 @@ live_frames() {
         done
     fi
     # The first capture once the window shows anything at all.
-    for ((tries = 0; ; tries++)); do
+    local deadline=$((SECONDS + 30))
+    for ((tries = 1; ; tries++)); do
         demo_running "before a capture of its window"
         capture "$window" "$work/live-1.ppm"
         [ "$(convert "$work/live-1.ppm" -format '%[fx:maxima.r]' info:)" = 0 ] || break
-        ((tries < 300)) || fail "nothing drawn in the window after 30 s"
+        ((SECONDS < deadline)) || fail "nothing drawn in the window within 30 s ($tries captures)"
         sleep 0.1
     done
     # At least a second between them; more only while no new frame arrives.

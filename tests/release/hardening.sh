@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
-# hardening.sh DIST: the programs of a release (scripts/release's dist/) are
-# hardened. Each Linux one (amd64, arm64, armhf), as its Debian package holds
-# it: a position-independent executable, with its relocations read-only once
-# loaded (full RELRO: GNU_RELRO and BIND_NOW) and the stack protector. The
-# Windows one, as its zip holds it: ASLR (DYNAMIC_BASE, with relocations),
-# DEP (NX_COMPAT) and TERMINAL_SERVER_AWARE in its PE header, the stack
-# protector linked in, and no DLL of the GCC runtime imported.
+# hardening.sh DIST | FILE...: the programs are hardened. DIST is a release
+# (scripts/release's dist/), which must hold all of them; a FILE is one
+# program as a command builds it: a Debian package (.deb) of a Linux one, or
+# the Windows one, in its zip (.zip) or alone (.exe). Each Linux one (amd64,
+# arm64, armhf), as its Debian package holds it: a position-independent
+# executable, with its relocations read-only once loaded (full RELRO:
+# GNU_RELRO and BIND_NOW) and the stack protector. The Windows one: ASLR
+# (DYNAMIC_BASE, with relocations), DEP (NX_COMPAT) and TERMINAL_SERVER_AWARE
+# in its PE header, the stack protector linked in, and no DLL of the GCC
+# runtime imported. scripts/release (through reproducible.sh), scripts/arm
+# and scripts/windows run it on what they built.
 set -euo pipefail
-dist=${1:?usage: hardening.sh DIST}
+[ $# -gt 0 ] || { echo "usage: hardening.sh DIST | FILE..." >&2; exit 2; }
 export LC_ALL=C
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -17,11 +21,15 @@ fail() {
     failures=$((failures + 1))
 }
 
-for arch in amd64 arm64 armhf; do
-    debs=("$dist"/orvandel_*_"$arch".deb)
-    [ -f "${debs[0]}" ] || { fail "$arch: expected a .deb in $dist, observed none"; continue; }
-    dpkg-deb -x "${debs[0]}" "$work/$arch"
-    program=$work/$arch/usr/bin/orvandel
+# check_deb DEB: the program in a Debian package.
+check_deb() {
+    local arch dir program type dynamic observed expected
+    arch=$(dpkg-deb -f "$1" Architecture)
+    dir=$work/$arch
+    rm -rf "$dir"
+    dpkg-deb -x "$1" "$dir"
+    program=$dir/usr/bin/orvandel
+    [ -f "$program" ] || { fail "$arch: expected usr/bin/orvandel in ${1##*/}, observed none"; return; }
     type=$(readelf -hW "$program" | awk '$1 == "Type:" {print $2}')
     dynamic=$(readelf -dW "$program")
     observed=$( (
@@ -33,13 +41,12 @@ for arch in amd64 arm64 armhf; do
     expected="PIE RELRO BIND_NOW stack-protector "
     [ "$observed" = "$expected" ] || fail "$arch: expected $expected; observed ${observed:-none} (ELF type $type)"
     echo "$arch: $observed"
-done
+}
 
-zips=("$dist"/orvandel-*-win32.zip)
-if [ -f "${zips[0]}" ]; then
-    unzip -q -d "$work/windows" "${zips[0]}"
-    exe=$(find "$work/windows" -name orvandel.exe)
-    headers=$(i686-w64-mingw32-objdump -p "$exe")
+# check_exe EXE: the Windows program.
+check_exe() {
+    local headers flags expected relocations gcc_dlls
+    headers=$(i686-w64-mingw32-objdump -p "$1")
     # objdump names the flag TERMINAL_SERVICE_AWARE.
     flags=$(sed -n '/^DllCharacteristics/,/^[A-Z]/p' <<<"$headers" | grep -o '[A-Z_]*_AWARE\|DYNAMIC_BASE\|NX_COMPAT' | sort | tr '\n' ' ')
     expected="DYNAMIC_BASE NX_COMPAT TERMINAL_SERVICE_AWARE "
@@ -48,12 +55,41 @@ if [ -f "${zips[0]}" ]; then
     [ -n "$relocations" ] && [ "$relocations" != 00000000 ] ||
         fail "orvandel.exe: expected relocations, for ASLR to move it; observed none"
     # libssp's __stack_chk_fail, linked in statically, says this.
-    grep -aq 'stack smashing detected' "$exe" ||
+    grep -aq 'stack smashing detected' "$1" ||
         fail "orvandel.exe: expected the stack protector's handler linked in; observed none"
     gcc_dlls=$(sed -n 's/^[[:space:]]*DLL Name: //p' <<<"$headers" | grep -Ei 'libssp|libgcc|libstdc|libwinpthread' || true)
     [ -z "$gcc_dlls" ] || fail "orvandel.exe: expected the GCC runtime linked in; observed imports of $gcc_dlls"
     echo "orvandel.exe: $flags"
-else
-    fail "expected a Windows zip in $dist, observed none"
+}
+
+# check_zip ZIP: the Windows program in its zip.
+check_zip() {
+    local exe
+    rm -rf "$work/windows"
+    unzip -q -d "$work/windows" "$1"
+    exe=$(find "$work/windows" -name orvandel.exe)
+    [ -n "$exe" ] || { fail "expected orvandel.exe in ${1##*/}, observed none"; return; }
+    check_exe "$exe"
+}
+
+files=("$@")
+if [ $# -eq 1 ] && [ -d "$1" ]; then
+    files=()
+    for pattern in 'orvandel_*_amd64.deb' 'orvandel_*_arm64.deb' 'orvandel_*_armhf.deb' 'orvandel-*-win32.zip'; do
+        found=$(compgen -G "$1/$pattern" | head -n 1 || true)
+        if [ -n "$found" ]; then
+            files+=("$found")
+        else
+            fail "expected $pattern in $1, observed none"
+        fi
+    done
 fi
+for file in "${files[@]}"; do
+    case $file in
+    *.deb) check_deb "$file" ;;
+    *.zip) check_zip "$file" ;;
+    *.exe) check_exe "$file" ;;
+    *) fail "$file: expected a .deb, a .zip or an .exe" ;;
+    esac
+done
 [ "$failures" -eq 0 ]

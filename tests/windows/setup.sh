@@ -72,20 +72,28 @@ prefix_pid() {
 
 # open_window: the program's window is up and it draws; ends it.
 open_window() {
-    local pid tries lit
+    local pid captures lit deadline
     window=$(demo_window)
     pid=$(prefix_pid '[Oo]rvandel\.exe') || fail "no orvandel.exe process beside its window"
     demo=$pid
     started+=("$pid")
-    # Started from the shortcut, its window opens over its console window
-    # and shows what was there until the first frame: the console's cursor,
-    # an 8 x 4 block that blinks. Wait until it shows more white pixels than
-    # half the cloud's points, which only a frame does.
-    for ((tries = 0; ; tries++)); do
+    # Started from the shortcut, its window opens where its console window
+    # is (657 x 400 there, over every point of the cloud), and with no window
+    # manager to stack them, on a loaded machine the console's window can
+    # land over it: a capture then shows the console, black but for its
+    # blinking cursor, whatever the program draws. So before each capture the
+    # program's window is raised, as a user's click on it would; and until
+    # the first frame it shows what was under it, the console's cursor too.
+    # Wait until it shows more white pixels than half the cloud's points,
+    # which only a frame does.
+    deadline=$((SECONDS + 30))
+    for ((captures = 1; ; captures++)); do
+        xdotool windowraise "$window" 2>/dev/null || true # capture says if the program has gone
         capture "$window" "$work/shown.ppm"
         lit=$(convert "$work/shown.ppm" -fill black +opaque white -format '%[fx:round(mean.r*w*h)]' info:)
         ((lit <= 5000)) || break
-        ((tries < 300)) || fail "no frame in the window 30 s after its first capture: $lit white pixels"
+        ((SECONDS < deadline)) ||
+            fail "no frame in the window within 30 s of its first capture ($captures captures): $lit white pixels"
         sleep 0.1
     done
     live_frames "$window" --rand msvcrt
@@ -132,17 +140,17 @@ uninstall_entries() {
 # runs it, and waits for the copy of itself that the uninstaller starts from
 # %TEMP% (~nsuN.tmp) and leaves to do the work; then nothing of ours is left.
 uninstall() {
-    local command program
+    local command program deadline
     command=$(uninstall_value UninstallString)
     # A quoted program's path, which Windows runs with /S added.
     program=${command#\"}
     program=${program%\"}
     wine "$program" /S >"$work/uninstall.log" 2>&1 || fail "$command /S: $(cat "$work/uninstall.log")"
-    for ((tries = 0; tries < 600; tries++)); do
-        prefix_pid '~nsu' >/dev/null || break
+    deadline=$((SECONDS + 60))
+    while prefix_pid '~nsu' >/dev/null; do
+        ((SECONDS < deadline)) || fail "the uninstaller still runs after 60 s"
         sleep 0.1
     done
-    ((tries < 600)) || fail "the uninstaller still runs after 60 s"
     [ ! -e "$(unix_path "$1")" ] || fail "$1 is still there: $(find "$(unix_path "$1")")"
     [ -z "$(shortcuts)" ] || fail "shortcut left: $(shortcuts)"
     wine reg query "$uninstall_key" /reg:32 >/dev/null 2>&1 && fail "the Add/Remove entry is still there"

@@ -113,9 +113,9 @@ grown() {
 
 # Under Wine 8, 60,000 key presses that a drain leaves queued hold 18.75 MB
 # of the wineserver's heap; once taken they are freed within seconds, and
-# the heap is back within 0.1 MB of where it was. Under Wine 10, 60,000 key
-# presses leave the program drawing no frame for minutes and the wineserver
-# 18.5 MB larger, with a drain of every message too.
+# the heap is back within 0.1 MB of where it was. Under Wine 10 they are a
+# backlog that drains away too, but the program draws no frame for minutes,
+# and a plain GLUT program longer still: Wine's (docs/windows.md).
 wine_version=$(wine --version)
 x_before=$(rss_kib "$XSERVER_PID")
 pointer_motions "$window" 60000
