@@ -5,7 +5,6 @@
 
 #include <GL/glut.h>
 #include <cstdlib>
-#include <cstring>
 
 #ifdef ORVANDEL_X11
 #include <GL/glx.h>
@@ -158,26 +157,7 @@ void scene() {
     }
 }
 
-#ifdef _WIN32
-// freeglut's Windows code takes DISPLAY for the name of a Windows display
-// device ("\\.\DISPLAY1"), to read the screen's size there, and where it
-// names none prints "CreateDC failed ... This is quite likely caused by a bad
-// '-display' parameter". Where DISPLAY is set on Windows it names an X
-// display: Linux's, which Wine hands through (":0"), or an X server's for
-// Windows. The program reads no screen size, so an X display's name is
-// dropped before freeglut reads it; a device's name and -display still reach
-// freeglut (docs/windows.md).
-static void drop_x_display() {
-    const char *display = std::getenv("DISPLAY");
-    if (display != nullptr && std::strncmp(display, "\\\\.\\", 4) != 0)
-        _putenv("DISPLAY=");
-}
-#endif
-
 int main(int argc, char **argv) {
-#ifdef _WIN32
-    drop_x_display();
-#endif
     glutInit(&argc, argv);
     glutInitDisplayMode(GLUT_DOUBLE | GLUT_DEPTH | GLUT_RGBA);
     glutInitWindowSize(640, 480);

@@ -41,11 +41,17 @@ make_prefix() {
 }
 
 # start_wine: an X server and a new Wine prefix on it (or ctest's, in
-# WINE_PREFIX). The program sees DISPLAY as Wine hands it through from Linux
-# (":1"), as when run by hand.
+# WINE_PREFIX). freeglut's Windows
+# code reads DISPLAY as the name of a Windows display device and complains on
+# stderr when it is not one; Wine hands the X display's name (":1") through
+# from Linux. So the prefix's user environment names the Windows display
+# instead, as a Windows desktop would if it had one: the program then sees
+# "\\.\DISPLAY1", while Wine's X11 driver still connects to $DISPLAY.
 start_wine() {
     start_xserver
     [ -n "${WINE_PREFIX:-}" ] || make_prefix
+    wine reg add 'HKCU\Environment' /v DISPLAY /t REG_SZ /d '\\.\DISPLAY1' /f \
+        >"$work/reg.log" 2>&1 || fail "wine reg: $(cat "$work/reg.log")"
 }
 
 # start_demo and demo_window (from the display helpers) run orvandel.exe

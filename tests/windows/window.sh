@@ -47,17 +47,13 @@ check_window
 check_window --verbose -x "two words" ""
 check_window -geometry 640x480+10+10 extra
 
-# DISPLAY as Wine hands it through from Linux, an X display's name, is not
-# freeglut's to read (the checks above). A Windows display device's name
-# still reaches freeglut: one that names no device (Wine takes any
-# \\.\DISPLAYn), set in the prefix's user environment as Windows keeps
-# DISPLAY, gives freeglut's warning and no more.
-wine reg add 'HKCU\Environment' /v DISPLAY /t REG_SZ /d '\\.\NOSUCH' /f >"$work/reg.log" 2>&1 ||
-    fail "wine reg: $(cat "$work/reg.log")"
+# With the X display's name in DISPLAY, as Wine hands it through, all that is
+# printed is freeglut's complaint about it.
+wine reg delete 'HKCU\Environment' /v DISPLAY /f >/dev/null 2>&1 || fail "wine reg delete"
 start_demo
 demo_window >/dev/null
-deadline=$((SECONDS + 10))
-until grep -q "parameter" "$work/demo.err" || ((SECONDS >= deadline)); do
+for ((tries = 0; tries < 100; tries++)); do
+    grep -q "parameter" "$work/demo.err" && break
     sleep 0.1
 done
 [ ! -s "$work/demo.out" ] || fail "stdout: $(cat "$work/demo.out")"
@@ -65,9 +61,7 @@ tr -d '\r' <"$work/demo.err" >"$work/stderr.txt" # its lines end in CR LF
 warning=(-e '^freeglut (.*orvandel\.exe): fgPlatformInitialize: CreateDC failed, Screen size info may be incorrect$'
          -e "^This is quite likely caused by a bad '-display' parameter$")
 [ "$(grep -c "${warning[@]}" "$work/stderr.txt")" -eq 2 ] ||
-    fail "DISPLAY=\\\\.\\NOSUCH: Expected freeglut's warning on stderr, Observed: $(cat "$work/stderr.txt")"
+    fail "no freeglut warning on stderr with DISPLAY=$DISPLAY: $(cat "$work/stderr.txt")"
 ! grep -qv "${warning[@]}" "$work/stderr.txt" ||
-    fail "stderr with DISPLAY=\\\\.\\NOSUCH, besides freeglut's warning: $(grep -v "${warning[@]}" "$work/stderr.txt")"
-echo "with DISPLAY=\\\\.\\NOSUCH, freeglut's warning alone: $(head -1 "$work/stderr.txt")"
-# Not left for the next test in the shared 64-bit prefix.
-wine reg delete 'HKCU\Environment' /v DISPLAY /f >/dev/null 2>&1 || fail "wine reg delete"
+    fail "stderr with DISPLAY=$DISPLAY, besides freeglut's warning: $(grep -v "${warning[@]}" "$work/stderr.txt")"
+echo "with DISPLAY=$DISPLAY, only freeglut's warning: $(head -1 "$work/demo.err")"
