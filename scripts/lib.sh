@@ -462,6 +462,9 @@ in_private_tmp() {
     fi
     mount -t tmpfs tmpfs /dev/shm
     mkdir /dev/shm/upper /dev/shm/work
+    # The overlay's top takes the upper folder's mode: /tmp's own (1777), so
+    # that others than root (apt's _apt) can still make files there.
+    chmod --reference=/tmp /dev/shm/upper
     mount -t overlay overlay -o lowerdir=/tmp,upperdir=/dev/shm/upper,workdir=/dev/shm/work /tmp
 }
 
