@@ -36,13 +36,13 @@ fps() {
     echo "$rate"
 }
 
-# rounds TABLE PREFIX COMMAND NAME...: ROUNDS rounds, in each of which the
+# in_rounds TABLE PREFIX COMMAND NAME...: ROUNDS rounds, in each of which the
 # NAMEs run in turn, so that a change in the machine's load falls on all of
 # them. COMMAND is a function, called as COMMAND RUN NAME ROUND in a
 # subshell, that prints NAME's frame rate through fps RUN ..., RUN being
 # PREFIX followed by ROUND.NAME. Writes $results/TABLE: "round NAME..." and
 # then a line a round, its number and the rates.
-rounds() {
+in_rounds() {
     local table=$1 prefix=$2 command=$3 round name rate line
     shift 3
     echo "round $*" | tee "$results/$table" >&2

@@ -30,5 +30,5 @@ driver_rates() {
     XDG_RUNTIME_DIR=$work/weston start_weston headless-backend.so wayland-bench || return 1
     save_fact weston "$(dpkg-query -W -f='${Version}' weston)"
     save_fact xwayland "$(dpkg-query -W -f='${Version}' xwayland)"
-    rounds drivers drivers. on_display "${gl_drivers[@]}" xwayland
+    in_rounds drivers drivers. on_display "${gl_drivers[@]}" xwayland
 }

@@ -57,7 +57,7 @@ native_rates() {
     local name
     [[ " ${variants[*]} " != *" wine "* ]] || start_wine
     echo "Frame rates, $rounds interleaved rounds of $seconds s a run" >&2
-    rounds rounds "" variant "${variants[@]}" || return 1
+    in_rounds rounds "" variant "${variants[@]}" || return 1
     for name in "${variants[@]}"; do
         save_fact "driver_$name" "$(cat "$work/$rounds.$name.driver")"
     done

@@ -16,16 +16,18 @@ import os
 import string
 import struct
 import subprocess
+import sys
 import tempfile
 import unittest
 from pathlib import Path
 
 here = Path(__file__).resolve().parent
+# Loaded as a module for its figures, without leaving its bytecode in scripts/.
+sys.dont_write_bytecode = True
 report = os.environ.get("REPORT", str(here.parent.parent / "scripts" / "bench-report"))
 loader = importlib.machinery.SourceFileLoader("bench_report", report)
 bench_report = importlib.util.module_from_spec(importlib.util.spec_from_loader(loader.name, loader))
 loader.exec_module(bench_report)
-template = Path(report).resolve().parent.parent / "bench" / "performance.md.in"
 
 
 def png_size(path):
@@ -167,7 +169,7 @@ class Report(unittest.TestCase):
         # Every placeholder in the template names a figure of some result
         # set, every part is used, and each page comes out with all filled.
         older = copy(self.native, self.work / "older", drop=["drivers"])
-        parts = bench_report.parts(template.read_text())
+        parts = bench_report.parts(bench_report.template.read_text())
         known = set()
         for results, sections in [(here / "results", {"## The Windows build", "## On each GL",
                                                       "## In a web page", "- Under Wine"}),

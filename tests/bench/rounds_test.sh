@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# bench/measure.sh's rounds and fps with a stand-in program in a folder
+# bench/measure.sh's in_rounds and fps with a stand-in program in a folder
 # whose name holds a space: the table a round a line, each rate the median
 # of the run's per-second rates with the first left out, and a run that
 # drew no frames stopping the rounds with what it printed.
@@ -36,16 +36,16 @@ stand_in() {
 fail() { echo "$1: Expected $2 Observed $3" >&2; exit 1; }
 
 status=0
-rounds table "r." stand_in steady rising 2>"$work/err" || status=$?
-[ "$status" -eq 0 ] || fail "the status of rounds" 0 "$status, $(cat "$work/err")"
+in_rounds table "r." stand_in steady rising 2>"$work/err" || status=$?
+[ "$status" -eq 0 ] || fail "the status of in_rounds" 0 "$status, $(cat "$work/err")"
 expected=$'round steady rising\n1 60 12\n2 60 22'
 observed=$(cat "$results/table")
 [ "$observed" = "$expected" ] || fail "the rounds' table" "$(printf %q "$expected")" "$(printf %q "$observed")"
 [ -s "$results/runs/r.2.rising" ] || fail "the run's output" "in runs/r.2.rising" "nothing"
 
 status=0
-rounds still "" stand_in steady still 2>"$work/err" || status=$?
-[ "$status" -eq 1 ] || fail "the status of rounds where a run drew nothing" 1 "$status"
+in_rounds still "" stand_in steady still 2>"$work/err" || status=$?
+[ "$status" -eq 1 ] || fail "the status of in_rounds where a run drew nothing" 1 "$status"
 grep -q "The run 1.still drew no frames" "$work/err" || fail "the message" "1.still drew no frames" "$(cat "$work/err")"
 grep -q "= 0 FPS" "$work/err" || fail "the run's output in the message" "its lines" "$(cat "$work/err")"
 [ "$(cat "$results/still")" = "round steady still" ] ||
