@@ -8,14 +8,16 @@ callgrind_frames=20
 
 # profile NAME PROGRAM [ARGUMENT...]: callgrind over the program's counted
 # frames, with one rasterising thread so that every instruction is counted
-# in order.
+# in order. The frame counter is preloaded by its name, found through
+# LD_LIBRARY_PATH: LD_PRELOAD splits its paths at spaces.
 profile() {
     local name=$1 program=$2
     shift
     LP_NUM_THREADS=0 FRAMES=$((callgrind_warmup + callgrind_frames)) MEASURED=$callgrind_frames \
         valgrind --tool=callgrind --trace-children=yes \
         --callgrind-out-file="$work/$name.callgrind" \
-        env LD_PRELOAD="$bench_tree/bench/libbench_frames.so" "$@" >/dev/null 2>&1
+        env LD_LIBRARY_PATH="$bench_tree/bench${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}" \
+        LD_PRELOAD=libbench_frames.so "$@" >/dev/null 2>&1
     "$root/scripts/bench-report" --profile "$program" "$work/$name.callgrind" "$results/$name"
 }
 
