@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
 # The program handles no input, yet it keeps up with a fast mouse on a 60 Hz
-# desktop and keeps drawing: while motions come at some 1,500 a second (two
-# a millisecond), with the program's swaps held to 60 a second as a
-# desktop's refresh holds them, well under a frame's worth of events (10 of
-# 25) waits for it at the start of some frame in every second; a drain that
-# takes a few events a frame leaves a backlog that grows from frame to frame
-# (docs/testing.md, "Input"). Two rounds of 5,000 motions and 250 key presses grow what its
-# thread holds through malloc by no more than 128 KiB over what as long a
-# time without input grows it, in one of the two: a leak grows in each. And
-# the motions reach it: it reads them on its X connection.
+# desktop and keeps drawing: while motions come at some 1,500 a second (two a
+# millisecond), with the program's swaps held to 60 a second as a desktop's
+# refresh holds them, well under a frame's worth of events (10 of 25) waits
+# for it at the start of some frame in every second; a drain that takes a few
+# events a frame leaves a backlog that grows from frame to frame
+# (docs/testing.md, "Input"). Two rounds of 5,000 motions and 250 key presses
+# grow what its thread holds through malloc by no more than 128 KiB over what
+# as long a time without input grows it, in one of the two: a leak grows in
+# each. And the motions reach it: it reads them on its X connection.
 #
 # heap_probe.so (preloaded) holds the swaps to 60 a second, counts the
 # events waiting at the start of each frame and reads malloc between frames;
