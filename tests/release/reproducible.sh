@@ -29,9 +29,10 @@ localedef -i fr_FR -f UTF-8 "$work/locales/fr_FR.UTF-8" || fail "localedef made 
 LOCPATH=$work/locales LC_ALL=fr_FR.UTF-8 locale -k decimal_point | grep -qx 'decimal_point=","' ||
     fail "expected fr_FR.UTF-8 to write numbers with a comma; observed $(LOCPATH=$work/locales LC_ALL=fr_FR.UTF-8 locale -k decimal_point 2>&1)"
 # Paths of different lengths, with characters that a build in the clone
-# itself did not survive: dpkg-buildflags maps no path with a space, =, %,
-# a quote or a non-ASCII letter away, which left it in the Linux programs'
-# build ids, and CMake's first compiler check fails in a path with a ".
+# itself would not survive: dpkg-buildflags maps no path with a space, =, %,
+# a quote or a non-ASCII letter away, which would leave it in the Linux
+# programs' build ids, and CMake's first compiler check fails in a path with
+# a " (docs/reproducible.md, "What is reproducible").
 first="$work/one=1 %d"
 second="$work/other path/ça'\"va/orvandel"
 git clone -q "$root" "$first"
