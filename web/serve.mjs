@@ -113,9 +113,10 @@ async function answer(root, { files, headers: extra, before }, request, response
     response.end(body); // left out for HEAD by node:http
 }
 
-// The port and the address are node's to refuse (ERR_SOCKET_BAD_PORT,
-// ERR_INVALID_ADDRESS, thrown at once): an address is a number, never a name
-// to look up. scripts/web --serve has refused a bad one before building.
+// The port (a number: SocketAddress aborts the process on a string) and the
+// address are node's to refuse (ERR_SOCKET_BAD_PORT, ERR_INVALID_ADDRESS,
+// thrown at once): an address is an IP address, never a name to look up.
+// scripts/web --serve has refused a bad one before building.
 export async function serve(folder, port = 0, { address = '127.0.0.1', files = pageFiles, headers = {}, before = null } = {}) {
     const at = new SocketAddress({ address, port, family: address.includes(':') ? 'ipv6' : 'ipv4' });
     const root = resolve(folder);
