@@ -12,7 +12,8 @@
 #
 # heap_probe.so (preloaded) holds the swaps to 60 a second, counts the
 # events waiting at the start of each frame and reads malloc between frames;
-# heap_probe.cpp says how, and docs/testing.md why the rate and the limits.
+# tests/observers/heap_probe.cpp says how, and docs/testing.md why the rate
+# and the limits.
 . "$(dirname "$0")/lib.sh"
 
 # Motions a millisecond: some 1,500 a second with xdotool's pauses, as a
