@@ -12,8 +12,9 @@
 #
 # heap_probe.so (preloaded) holds the swaps to 60 a second, counts the
 # events waiting at the start of each frame and reads malloc between frames;
-# heap_probe.cpp says how, and docs/testing.md ("Events waiting at a frame's
-# start", "Memory between frames") why the rate and the limits.
+# tests/observers/heap_probe.cpp says how, and docs/testing.md ("Events
+# waiting at a frame's start", "Memory between frames") why the rate and
+# the limits.
 . "$(dirname "$0")/lib.sh"
 
 # Motions a millisecond, with xdotool's pauses the rate of a fast mouse
