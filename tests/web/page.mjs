@@ -169,9 +169,9 @@ function probe(span) {
 
 // One round of the responsive case: the page must draw all along, handle 10
 // keys, and 3 in 4 of its worker's messages and keys within a 60 Hz frame of
-// the blank page's 3 in 4. A loop that busy-waits 50 ms a frame keeps a
-// message 33 ms or more at that share; a busy machine slows the page's own
-// work, so that its last few in 10 may be later.
+// the blank page's 3 in 4: a loop that busy-waits a frame fails it
+// (docs/web.md says by how much); a busy machine slows the page's own work,
+// so that its last few in 10 may be later.
 function judge({ mine, theirs, keys, drawn }) {
     const frame = 1000 / 60;
     if (drawn < 10)
