@@ -94,13 +94,3 @@ freeglut_windows() {
         cmake --install "$dir/build" >>"$dir/build.log" 2>&1 ||
         { cat "$dir/build.log" >&2; return 1; }
 }
-
-# build_windows [CMAKE-ARGUMENTS...]: freeglut for Windows, then
-# build-windows/orvandel.exe and its zip for Windows users.
-build_windows() {
-    local dir=$root/build-windows
-    freeglut_windows "$dir/freeglut"
-    build "$dir" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/i686-w64-mingw32.cmake" \
-        -DCMAKE_PREFIX_PATH="$dir/freeglut/install" "$@" >/dev/null
-    (cd "$dir" && cpack >/dev/null)
-}

@@ -1,8 +1,9 @@
 # Shared by the commands in scripts/, and used by the tests' own helpers:
-# installs what is missing, builds, starts private X servers, traces and
-# replays the program. Sourced, not run; it sources nothing.
+# installs what is missing, starts private X servers, traces and
+# replays the program. Sourced, not run; it sources the table of targets.
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+. "$root/scripts/lib/targets.sh"
 
 # Whatever the user's locale, sorts and comparisons go by C's collation and
 # numbers are read and written in C's form; messages and the charset stay the
@@ -88,10 +89,9 @@ check_options() {
     done
 }
 
-# libxi-dev and libxxf86vm-dev: freeglut's CMake package names their libraries;
-# libosmesa6-dev: the web page's GL is tested against Mesa's own matrices.
-build_packages=(g++ cmake make pkg-config freeglut3-dev libglu1-mesa-dev libgl-dev
-                libx11-dev libxi-dev libxxf86vm-dev libgtest-dev libosmesa6-dev)
+# The program's libraries (targets.sh); libosmesa6-dev: the web page's GL is
+# tested against Mesa's own matrices.
+build_packages=(g++ cmake make pkg-config "${program_libraries[@]}" libgtest-dev libosmesa6-dev)
 # Xvfb, Mesa's software renderer and the tools the display tests observe with.
 display_packages=(xvfb xauth libgl1-mesa-dri x11-utils mesa-utils xdotool apitrace imagemagick)
 # python3 runs the program on a pseudo-terminal; strace watches its system calls.
@@ -110,10 +110,6 @@ package_packages=(dpkg-dev file man-db groff-base mandoc mount)
 desktop_packages=(desktop-file-utils appstream hicolor-icon-theme python3-xdg python3-gi
                   gir1.2-gdkpixbuf-2.0 librsvg2-common libglib2.0-bin xterm python3-xlib
                   python3-pil)
-
-# The CMake arguments of every build: in CI, a compiler warning is an error.
-warnings=()
-if [ "${CI:-}" = true ]; then warnings=(-DCMAKE_COMPILE_WARNING_AS_ERROR=ON); fi
 
 # Installs those of the given Debian packages that are not installed yet.
 need() {
@@ -250,15 +246,6 @@ need_architecture() {
 
 # median: the median of the numbers on stdin, one a line.
 median() { sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
-
-# build DIR [CMAKE-ARGUMENTS...]: configures and builds everything, or only
-# the targets named in $targets.
-build() {
-    local dir=$1
-    shift
-    cmake -S "$root" -B "$dir" "$@" >/dev/null
-    cmake --build "$dir" --parallel "$(nproc 2>/dev/null || echo 2)" ${targets:+--target $targets}
-}
 
 # Starts an X server of our own on a free display; sets DISPLAY to it and
 # XSERVER_PID to its process. stop_xserver ends it. Of servers starting at
@@ -521,21 +508,6 @@ replay_frames() {
     apitrace trim --calls="0-${calls[-1]}" -o "$trimmed" "$trace" >/dev/null 2>&1
     glretrace -S "$(IFS=,; echo "${calls[*]}")" -s - "$trimmed" 2>"$trimmed.err" ||
         { echo "glretrace: $(cat "$trimmed.err")" >&2; return 1; }
-}
-
-# hardening [ARCH]: sets flags to the CMake arguments that compile with the
-# hardening dpkg-buildflags gives Debian's own packages for ARCH (the build
-# machine's architecture by default), where dpkg-buildflags is there.
-hardening() {
-    flags=()
-    command -v dpkg-buildflags >/dev/null || return 0
-    local arch=${1:-$(dpkg --print-architecture)}
-    buildflags() {
-        (cd "$root" && DEB_HOST_ARCH=$arch DEB_BUILD_MAINT_OPTIONS=hardening=+all \
-            dpkg-buildflags --get "$1")
-    }
-    flags=(-DCMAKE_CXX_FLAGS="$(buildflags CPPFLAGS) $(buildflags CXXFLAGS)"
-           -DCMAKE_EXE_LINKER_FLAGS="$(buildflags LDFLAGS)")
 }
 
 # write_pictures FRAMES FOLDER: FOLDER/cloud.png, the 16th of the stream of

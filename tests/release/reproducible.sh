@@ -39,7 +39,7 @@ git clone -q "$root" "$first"
 git clone -q "$root" "$second"
 # freeglut for Windows is the toolchain's: the first release takes this
 # tree's, the second fetches and builds its own, under faketime.
-freeglut=$root/build-windows/freeglut
+freeglut=$root/build/freeglut-windows
 unset SOURCE_DATE_EPOCH ORVANDEL_FREEGLUT_WINDOWS
 
 start=$SECONDS
@@ -52,7 +52,7 @@ start=$SECONDS
     faketime '+3 days' scripts/release) >"$work/second.log" 2>&1 ||
     { cat "$work/second.log" >&2; fail "the second release failed"; }
 echo "second release: $((SECONDS - start)) s"
-[ -f "$second/build-windows/freeglut/install/lib/cmake/FreeGLUT/FreeGLUTConfig.cmake" ] ||
+[ -f "$second/build/freeglut-windows/install/lib/cmake/FreeGLUT/FreeGLUTConfig.cmake" ] ||
     fail "expected the second release to have built its own freeglut for Windows"
 
 if ! cmp -s "$first/dist/SHA256SUMS" "$second/dist/SHA256SUMS"; then
@@ -89,7 +89,7 @@ scripts/release >"$work/broken.log" 2>&1 || status=$?
     fail "a failing build: expected a failure naming the step and the compiler's error; observed $status: $(cat "$work/broken.log")"
 cmp -s dist/SHA256SUMS "$work/released" && (cd dist && sha256sum --quiet -c SHA256SUMS) ||
     fail "a failing build: expected the previous dist/ as it was; observed $(ls -l dist 2>&1)"
-left=$(ls -d build-release.* 2>/dev/null || true)
+left=$(ls -d build/release.* 2>/dev/null || true)
 [ -z "$left" ] || fail "a failing build: expected no scratch folder; observed $left"
 
 for arguments in "--bogus" "extra --bogus" "dist"; do
