@@ -32,7 +32,7 @@ run() {
 }
 
 for command in "$scripts"/*; do
-    [[ -x $command && $command != *.sh ]] || continue
+    [[ -f $command && -x $command && $command != *.sh ]] || continue
     for option in --help -h; do
         run 0 "${command##*/}" "$option"
     done
