@@ -1,7 +1,9 @@
 # The commands' builds: each is a preset of CMakePresets.json, configured and
 # built in its own tree, build/PRESET. Sourced; it sets warnings and these
 # functions, and nothing else. build_windows needs windows.sh's
-# freeglut_windows.
+# freeglut_windows, which it sources.
+
+. "$(dirname "${BASH_SOURCE[0]}")/windows.sh" # freeglut_windows
 
 # The CMake arguments of every build: in CI, a compiler warning is an error.
 warnings=()

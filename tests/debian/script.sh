@@ -8,7 +8,9 @@
 # root; without it, it says so and skips. SCRIPT may name another copy of
 # scripts/debian to test.
 set -euo pipefail
-. "$(dirname "$0")/../../scripts/lib.sh"
+root=$(cd "$(dirname "$0")/../.." && pwd)
+. "$root/scripts/lib/command.sh"
+command_setup
 suite=${1:?usage: tests/debian/script.sh SUITE}
 script=${SCRIPT:-$root/scripts/debian}
 cache=$root/build/debian

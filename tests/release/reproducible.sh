@@ -11,7 +11,10 @@
 # previous dist/ as it was, and a bad argument is a usage error.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-. "$here/../../scripts/lib.sh"
+root=$(cd "$here/../.." && pwd)
+. "$root/scripts/lib/command.sh"
+. "$root/scripts/lib/apt.sh"
+command_setup
 need git faketime diffoscope-minimal locales unzip
 require faketime faketime
 require diffoscope diffoscope-minimal
