@@ -1,7 +1,8 @@
 # What every stage of scripts/bench measures with: a run's frame rate, the
 # interleaved rounds of named commands, and the facts of the run. Sourced by
-# scripts/bench after scripts/lib.sh; it reads $results (the folder the
-# figures go to), $work (a private scratch folder), $rounds and $seconds.
+# scripts/bench after scripts/lib/numbers.sh (median); it reads $results
+# (the folder the figures go to), $work (a private scratch folder), $rounds
+# and $seconds.
 
 # save_fact NAME VALUE: one line of $results/facts.
 save_fact() { printf '%s\t%s\n' "$1" "$2" >>"$results/facts"; }

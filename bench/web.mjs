@@ -14,9 +14,6 @@
 //   period (ms)  missed  first frame (ms)
 //
 // Environment as for tests/web/browsers.mjs; Firefox and WebKit need DISPLAY.
-import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { join, resolve } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { fileURLToPath } from 'node:url';
 import { browsers } from '../tests/web/browsers.mjs';
@@ -93,19 +90,11 @@ for (const name of engines)
         throw new Error(`Expected an engine of ${Object.keys(browsers).join(', ')} Observed ${name}`);
 // The two pages with timeFrames before their own script, and the page's
 // program as built.
-const work = mkdtempSync(join(tmpdir(), 'bench-web-'));
-const script = `<script>(${timeFrames})();</script>\n`;
-for (const [name, from] of [['index.html', join(folder, 'index.html')],
-    ['plain.html', fileURLToPath(new URL('plain.html', import.meta.url))]]) {
-    const text = readFileSync(from, 'utf8');
-    if (!text.includes('<script>'))
-        throw new Error(`Expected a <script> in ${from} Observed none`);
-    writeFileSync(join(work, name), text.replace('<script>', `${script}<script>`));
-}
-const server = await serve(work, 0, {
-    files: { '/': 'index.html', '/plain.html': 'plain.html',
-        '/orvandel.js': resolve(folder, 'orvandel.js'), '/orvandel.wasm': resolve(folder, 'orvandel.wasm') },
+const server = await serve(folder, 0, {
+    files: { '/': 'index.html', '/plain.html': fileURLToPath(new URL('plain.html', import.meta.url)),
+        '/orvandel.js': 'orvandel.js', '/orvandel.wasm': 'orvandel.wasm' },
     headers: { 'Cross-Origin-Opener-Policy': 'same-origin', 'Cross-Origin-Embedder-Policy': 'require-corp' },
+    before: `(${timeFrames})();`,
 });
 const base = `http://127.0.0.1:${server.address().port}/`;
 const pages = { page: base, plain: `${base}plain.html` };
@@ -127,5 +116,4 @@ try {
     }
 } finally {
     server.close();
-    rmSync(work, { recursive: true, force: true });
 }

@@ -2,7 +2,7 @@
 # Raspberry Pi 2 or later on a 32-bit system, not a Pi 1 or Zero) with
 # Debian's cross compiler (g++-arm-linux-gnueabihf) and the :armhf
 # development packages, installed beside the build machine's:
-#   cmake -S . -B build-armhf -DCMAKE_TOOLCHAIN_FILE=cmake/arm-linux-gnueabihf.cmake
+#   cmake --preset armhf && cmake --build --preset armhf
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR arm)
 
@@ -11,7 +11,3 @@ set(CMAKE_C_COMPILER ${triplet}-gcc)
 set(CMAKE_CXX_COMPILER ${triplet}-g++)
 # Libraries and CMake packages come from /usr/lib/${triplet}.
 set(CMAKE_LIBRARY_ARCHITECTURE ${triplet})
-
-# QEMU's user-mode emulation (qemu-user), called by name: binfmt_misc may
-# not be there to start ARM programs by itself.
-set(CMAKE_CROSSCOMPILING_EMULATOR qemu-arm)

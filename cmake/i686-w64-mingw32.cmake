@@ -1,7 +1,7 @@
 # 32-bit Windows with Debian's MinGW-w64 cross compiler (g++-mingw-w64-i686):
-#   cmake -S . -B build-windows \
-#         -DCMAKE_TOOLCHAIN_FILE=cmake/i686-w64-mingw32.cmake \
-#         -DCMAKE_PREFIX_PATH=<where freeglut for this toolchain is installed>
+#   cmake --preset windows && cmake --build --preset windows
+# (the preset finds freeglut for this toolchain, which scripts/windows builds,
+# in build/freeglut-windows/install; CMAKE_PREFIX_PATH names another)
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86)
 

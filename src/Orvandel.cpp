@@ -66,12 +66,13 @@ float advance(float angle) {
 // the display locked, and its default handler calls exit: freeglut's exit
 // handler then closes the display, which on zink waits for zink's
 // presenting thread, itself waiting for that lock, for good; zink's
-// glXSwapBuffers reports the destroyed window so (docs/testing.md). After
-// the drain no Xlib lock is held, and nothing between the swap and there
-// acts on what failed. An error during the frame's drawing goes to Xlib's
-// default handler at once, as it always did: there the driver would go on
-// with what the failed request did not give it (Mesa's software path with
-// the size of a destroyed window, after which virgl waited for good).
+// glXSwapBuffers reports the destroyed window so. After the drain no Xlib
+// lock is held, and nothing between the swap and there acts on what failed.
+// An error during the frame's drawing goes to Xlib's default handler at
+// once: kept, it would let the driver go on with what the failed request
+// did not give it (Mesa's software path with the size of a destroyed
+// window, after which virgl waits for good). docs/testing.md, "A window's
+// end on zink and virgl", says what each way did.
 // Xlib calls the handler on the thread whose call read the error, hence
 // the atomic flags.
 static XErrorHandler xlib_error_handler;
@@ -135,7 +136,7 @@ void scene() {
     float angle = 0.0f;
 #ifdef ORVANDEL_X11
     // Only the frame loop, whose drain hands errors on, keeps them; before
-    // it, Xlib's default handler takes each at once, as it always did.
+    // it, Xlib's default handler takes each at once.
     xlib_error_handler = XSetErrorHandler(keep_error);
 #endif
 

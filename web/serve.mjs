@@ -7,13 +7,15 @@
 //
 //   node serve.mjs FOLDER [PORT [ADDRESS]]    PORT 0 or none: a free one
 //
-// Imported, serve(folder, port, { address, files, headers }) resolves to the
-// listening server; files maps each path it serves to a file (in the folder
-// unless an absolute path), and headers go with each file served.
+// Imported, serve(folder, port, { address, files, headers, before }) resolves
+// to the listening server; files maps each path it serves to a file (in the
+// folder unless an absolute path), headers go with each file served, and
+// before, a script's text, goes in each HTML file served just ahead of its
+// first <script> (the tests and the benchmark watch the page with it).
 import { createHash } from 'node:crypto';
 import { createServer } from 'node:http';
 import { readFile, stat } from 'node:fs/promises';
-import { isIP } from 'node:net';
+import { SocketAddress } from 'node:net';
 import { extname, resolve } from 'node:path';
 import { pathToFileURL } from 'node:url';
 
@@ -67,7 +69,15 @@ function plain(response, status, text, extra = {}) {
     response.end(text);
 }
 
-async function answer(root, files, extra, request, response) {
+// The text of an HTML file with the script before its first <script>.
+function put(html, before, file) {
+    const at = html.indexOf('<script>');
+    if (at < 0)
+        throw new Error(`Expected a <script> in ${file} Observed none`);
+    return `${html.slice(0, at)}<script>${before}</script>\n${html.slice(at)}`;
+}
+
+async function answer(root, { files, headers: extra, before }, request, response) {
     if (request.httpVersionMajor !== 1) // 0.9 (no version at all) or 2.0 in HTTP/1's syntax
         return plain(response, 505, 'HTTP/1.0 or HTTP/1.1 only\n');
     if (request.method !== 'GET' && request.method !== 'HEAD')
@@ -85,6 +95,8 @@ async function answer(root, files, extra, request, response) {
     } catch {
         return plain(response, 404, 'not found\n');
     }
+    if (before !== null && extname(file) === '.html')
+        body = Buffer.from(put(body.toString('utf8'), before, file));
     const etag = `"${createHash('sha256').update(body).digest('base64url').slice(0, 27)}"`;
     const headers = {
         'Cache-Control': 'no-cache', // asked again each time, answered 304 while unchanged
@@ -101,15 +113,25 @@ async function answer(root, files, extra, request, response) {
     response.end(body); // left out for HEAD by node:http
 }
 
-export function serve(folder, port = 0, { address = '127.0.0.1', files = pageFiles, headers = {} } = {}) {
+// The port (a number: SocketAddress aborts the process on a string) and the
+// address are node's to refuse (ERR_SOCKET_BAD_PORT, ERR_INVALID_ADDRESS,
+// thrown at once): an address is an IP address, never a name to look up.
+// scripts/web --serve has refused a bad one before building.
+export async function serve(folder, port = 0, { address = '127.0.0.1', files = pageFiles, headers = {}, before = null } = {}) {
+    const at = new SocketAddress({ address, port, family: address.includes(':') ? 'ipv6' : 'ipv4' });
     const root = resolve(folder);
+    // A page without a <script> is refused here, not at its first request.
+    if (before !== null)
+        for (const file of Object.values(files))
+            if (extname(file) === '.html')
+                put(await readFile(resolve(root, file), 'utf8'), before, file);
     const server = createServer({
         // A request whose header has not come whole within 10 s is answered 408.
         headersTimeout: 10000,
         requestTimeout: 20000,
         connectionsCheckingInterval: 1000,
     }, (request, response) => {
-        answer(root, files, headers, request, response).catch((error) => {
+        answer(root, { files, headers, before }, request, response).catch((error) => {
             console.error(`serve.mjs: ${request.method} ${request.url}: ${error.message}`);
             if (!response.headersSent)
                 plain(response, 500, 'internal error\n');
@@ -131,7 +153,7 @@ export function serve(folder, port = 0, { address = '127.0.0.1', files = pageFil
     });
     return new Promise((done, fail) => {
         server.once('error', fail);
-        server.listen(port, address, () => {
+        server.listen(at.port, at.address, () => {
             server.off('error', fail);
             server.on('error', (error) => console.error(`serve.mjs: ${error.message}`));
             done(server);
@@ -141,11 +163,13 @@ export function serve(folder, port = 0, { address = '127.0.0.1', files = pageFil
 
 if (import.meta.url === pathToFileURL(process.argv[1]).href) {
     const [folder, port = '0', address = '127.0.0.1'] = process.argv.slice(2);
-    if (!folder || !/^\d+$/.test(port) || Number(port) > 65535 || !isIP(address)) {
+    const shown = address.includes(':') ? `[${address}]` : address;
+    const usage = () => {
         console.error('usage: node serve.mjs FOLDER [PORT [ADDRESS]]   (ADDRESS: an IP address)');
         process.exit(2);
-    }
-    const shown = isIP(address) === 6 ? `[${address}]` : address;
+    };
+    if (!folder)
+        usage();
     try {
         const server = await serve(folder, Number(port), { address });
         console.log(`Serving ${folder} at http://${shown}:${server.address().port}/ ; Ctrl+C stops it.`);
@@ -155,6 +179,8 @@ if (import.meta.url === pathToFileURL(process.argv[1]).href) {
             server.closeAllConnections();
         });
     } catch (error) {
+        if (error.code === 'ERR_SOCKET_BAD_PORT' || error.code === 'ERR_INVALID_ADDRESS')
+            usage();
         const why = { EADDRINUSE: 'the port is in use by another program',
             EACCES: 'the port may not be used by this user', EADDRNOTAVAIL: 'this machine has no such address' };
         console.error(`Cannot serve on ${shown}:${port}: ${why[error.code] || `the port gave ${error.code}`}.`);

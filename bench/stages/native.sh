@@ -18,9 +18,10 @@ native_builds() {
     need_windows
     # The compiler's own multilib package: the unversioned g++-multilib
     # conflicts with the ARM cross compilers that scripts/arm installs.
-    need "g++-$(g++ -dumpversion | cut -d . -f 1)-multilib" \
-        $(printf '%s:i386\n' "${build_packages[@]}" | grep -E '^lib(gl|glu1-mesa|x11|xi|xxf86vm)-dev:|^freeglut3-dev:')
-    build i386 >/dev/null
+    need "g++-$(g++ -dumpversion | cut -d . -f 1)-multilib" $(target_libraries i386)
+    target i386
+    build "$target_preset" >/dev/null
+    i386_tree=$root/build/$target_preset
     # The way scripts/windows builds it, in its folder.
     build_windows >/dev/null
     variants+=(orvandel32 wine)

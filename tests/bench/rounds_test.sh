@@ -5,7 +5,7 @@
 # drew no frames stopping the rounds with what it printed.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-. "$here/../../scripts/lib.sh"
+. "$here/../../scripts/lib/numbers.sh"
 . "$here/../../bench/measure.sh"
 
 work=$(mktemp -d)

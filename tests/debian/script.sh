@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # tests/debian/script.sh SUITE: scripts/debian, on the SUITE root that an
-# earlier run of it left in build-debian/ (it makes none itself), returns
+# earlier run of it left in build/debian/ (it makes none itself), returns
 # the command's exit status as its own; an unknown suite is a usage error
 # (status 2) before anything is made; Ctrl+C during a command that ignores
 # it ends it with 130 before that command's end; and nothing stays mounted
@@ -8,22 +8,24 @@
 # root; without it, it says so and skips. SCRIPT may name another copy of
 # scripts/debian to test.
 set -euo pipefail
-. "$(dirname "$0")/../../scripts/lib.sh"
+root=$(cd "$(dirname "$0")/../.." && pwd)
+. "$root/scripts/lib/command.sh"
+command_setup
 suite=${1:?usage: tests/debian/script.sh SUITE}
 script=${SCRIPT:-$root/scripts/debian}
-cache=$root/build-debian
+cache=$root/build/debian
 
 if [ "$(id -u)" -ne 0 ]; then
     echo "SKIP: scripts/debian mounts and chroots, and this is not root"
     exit 0
 fi
 [ -f "$cache/$suite.tar" ] || {
-    echo "FAIL: no cached root build-debian/$suite.tar; scripts/debian $suite true makes it" >&2
+    echo "FAIL: no cached root build/debian/$suite.tar; scripts/debian $suite true makes it" >&2
     exit 1
 }
 
 # run EXPECTED COMMAND...: scripts/debian with these arguments exits with
-# status EXPECTED, and leaves build-debian/ as it was and nothing mounted
+# status EXPECTED, and leaves build/debian/ as it was and nothing mounted
 # in it. EXPECTED 130: Ctrl+C (SIGINT to its process group) once the command
 # runs in the root; the command, which ignores it (as apt-get does while
 # dpkg installs), must not run to its end ("slept").
@@ -54,8 +56,8 @@ run() {
     mounted=$(findmnt -rno TARGET | grep -F "$cache/" || true)
     if [ "$status" != "$expected" ] || [ "$after" != "$before" ] || [ -n "$mounted" ]; then
         echo "FAIL: scripts/debian $*
-  Expected: status $expected; build-debian/ holding $(echo $before); nothing mounted there
-  Observed: status $status; build-debian/ holding $(echo $after); mounted: ${mounted:-nothing}
+  Expected: status $expected; build/debian/ holding $(echo $before); nothing mounted there
+  Observed: status $status; build/debian/ holding $(echo $after); mounted: ${mounted:-nothing}
   its output: $(tail -n 5 "$out")" >&2
         failures=$((failures + 1))
     else

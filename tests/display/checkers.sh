@@ -57,3 +57,53 @@ fails_saying small.ppm "a binary PPM (P6)" "a 320 x 200 image" check_image 2
 fails_saying black.ppm "255 255 255" "0 0 0" check_image 2
 fails_saying black.ppm "255 255 255" "0 0 0" check_image --find 4
 fails_saying empty "a binary PPM (P6)" "the end of the input" check_image --live 4
+
+# refuses CHECKER ARGUMENTS...: the checker, given ARGUMENTS that its table of
+# options does not take, stops with status 2 and its usage, reading nothing.
+refuses() {
+    local status=0
+    "$TOOLS/$@" <"$work/black.ppm" >"$work/out" 2>&1 || status=$?
+    [ "$status" -eq 2 ] && grep -q "^usage: $1 " "$work/out" ||
+        fail "$* refused
+  Expected: status 2 and \"usage: $1 ...\"
+  Observed: status $status, $(cat "$work/out")"
+    echo "$*: refused"
+}
+
+refuses check_calls
+refuses check_calls 0
+refuses check_calls 1x
+refuses check_calls --wine
+refuses check_calls --wine --wine 1
+refuses check_calls 1 --wine
+refuses check_image
+refuses check_image 0
+refuses check_image --raster
+refuses check_image --raster nosuch 2
+refuses check_image --rand nosuch 2
+refuses check_image --angle 0.1 2
+refuses check_image --angle 4194304.25 2
+refuses check_image --find 4 5
+refuses check_image 2 --raster softpipe
+
+# Each value that check_image's usage offers for --rand and --raster is
+# taken (a black frame fails, status 1), and each --rand makes a cloud of
+# its own: the first point missed is another.
+usage=$("$TOOLS/check_image" 2>&1 || true)
+for option in rand raster; do
+    values=$(sed -n "s/.*\[--$option \([^]]*\)\].*/\1/p" <<<"$usage")
+    [ -n "$values" ] || fail "no values of --$option in the usage: $usage"
+    firsts=()
+    for value in ${values//|/ }; do
+        fails_saying black.ppm "255 255 255" "0 0 0" check_image "--$option" "$value" 2 >/dev/null
+        firsts+=("$(grep -m 1 '^Probe at' "$work/out")")
+    done
+    if [ "$option" = rand ]; then
+        distinct=$(printf '%s\n' "${firsts[@]}" | sort -u | wc -l)
+        ((distinct == ${#firsts[@]})) ||
+            fail "--rand $values
+  Expected: a first point missed of each cloud's own
+  Observed: $(printf '%s; ' "${firsts[@]}")"
+    fi
+    echo "--$option: each of $values taken"
+done

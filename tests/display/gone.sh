@@ -29,8 +29,9 @@ window=$(demo_window)
 live_frames "$window"
 xdotool windowclose "$window" # XDestroyWindow, from another client
 # Xlib's default handler's report and status, which the program hands the
-# error to after its frame's drain (on zink it hung when Xlib's handler
-# ended it with the display locked; docs/testing.md).
+# error to after its frame's drain (ended by Xlib's handler with the display
+# locked, it can hang on zink: docs/testing.md, "A window's end on zink and
+# virgl").
 expect_end "window destroyed" "X Error of failed request" 1
 
 start_demo

@@ -1,26 +1,28 @@
 #!/usr/bin/env bash
 # The program handles no input, yet it keeps up with a fast mouse on a 60 Hz
-# desktop and keeps drawing: while motions come at some 1,500 a second (two
-# a millisecond), with the program's swaps held to 60 a second as a
-# desktop's refresh holds them, well under a frame's worth of events (10 of
-# 25) waits for it at the start of some frame in every second; a drain that
-# takes a few events a frame leaves a backlog that grows by hundreds a
-# second. Two rounds of 5,000 motions and 250 key presses grow what its
-# thread holds through malloc by no more than 128 KiB over what as long a
-# time without input grows it, in one of the two: a leak grows in each. And
-# the motions reach it: it reads them on its X connection.
+# desktop and keeps drawing: while motions come at some 1,500 a second (two a
+# millisecond), with the program's swaps held to 60 a second as a desktop's
+# refresh holds them, well under a frame's worth of events (10 of 25) waits
+# for it at the start of some frame in every second; a drain that takes a few
+# events a frame leaves a backlog that grows from frame to frame
+# (docs/testing.md, "Input"). Two rounds of 5,000 motions and 250 key presses
+# grow what its thread holds through malloc by no more than 128 KiB over what
+# as long a time without input grows it, in one of the two: a leak grows in
+# each. And the motions reach it: it reads them on its X connection.
 #
 # heap_probe.so (preloaded) holds the swaps to 60 a second, counts the
 # events waiting at the start of each frame and reads malloc between frames;
-# heap_probe.cpp says how, and docs/testing.md why the rate and the limits.
+# tests/observers/heap_probe.cpp says how, and docs/testing.md ("Events
+# waiting at a frame's start", "Memory between frames") why the rate and
+# the limits.
 . "$(dirname "$0")/lib.sh"
 
-# Motions a millisecond: some 1,500 a second with xdotool's pauses, as a
-# gaming mouse, which reports 1,000 to 8,000 times a second, sends them.
+# Motions a millisecond, with xdotool's pauses the rate of a fast mouse
+# (docs/testing.md, "Events waiting at a frame's start").
 each_ms=2
 # Events that may wait at the start of a frame: the program's drain leaves
 # none, and next to none arrive before the next frame starts; 10 is well
-# under the 25 that arrive in a frame at this rate.
+# under a frame's worth at this rate.
 most_waiting=10
 
 # probe: one reading from heap_probe.so, after the program's next frame:
@@ -121,8 +123,8 @@ echo "read on the X connection: $with bytes in $seconds s with 5,000 motions, $w
 ((with - without >= 32 * 5000)) ||
     fail "the motions did not reach the program"$'\n'"  Expected: at least $((32 * 5000)) bytes more read than in as long without input ($without)"$'\n'"  Observed: $with"
 
-# The GL drivers grow buffers of their own over their first frames (softpipe
-# by 128 KiB at about frames 300 and 550), with input or without.
+# The GL drivers grow buffers of their own over their first frames, with
+# input or without (docs/testing.md, "Memory").
 probe
 ((frames >= 1000)) || echo "waiting for the program's frame 1,000 (at $frames)" >&2
 while ((frames < 1000)); do

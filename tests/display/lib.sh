@@ -4,13 +4,20 @@
 # started. Sourced, with ORVANDEL, DRIVER and TOOLS (the folder of
 # check_calls, check_image and gl_renderer) set.
 set -euo pipefail
-. "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib.sh"
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+. "$root/scripts/lib/command.sh"
+. "$root/scripts/lib/apt.sh"
+. "$root/scripts/lib/process.sh"
+. "$root/scripts/lib/xserver.sh"
+. "$root/scripts/lib/drivers.sh"
+. "$root/scripts/lib/trace.sh"
+command_setup
 
 : "${ORVANDEL:?path of the orvandel program}"
 TOOLS=${TOOLS:-} # the folder of the observing tools, for the tests that use them
-# Named, never taken by default: a test whose line in tests/CMakeLists.txt
-# named none drew with the default, llvmpipe, and its renderer check, held
-# to that default, passed (softpipe's tests did so).
+# Named, never taken by default: with a default, a test whose line in
+# tests/CMakeLists.txt named none would pass its renderer check on it
+# (docs/testing.md, "The GL drivers").
 [ -n "${DRIVER:-}" ] || {
     echo "FAIL: no GL driver named: DRIVER must be one of ${gl_drivers[*]}" >&2
     exit 1
@@ -81,8 +88,8 @@ on_weston() {
 }
 
 # end_xserver: ends the X server that the program draws on; under weston,
-# as a desktop session ends: weston, and its XWayland with it (XWayland
-# 22.1.9 does not end on a SIGTERM of its own while a client draws).
+# as a desktop session ends: weston, and its XWayland with it (XWayland alone
+# may not end on a SIGTERM: docs/testing.md, "XWayland").
 end_xserver() {
     if [ "$SERVER" = xvfb ]; then
         stop_xserver
@@ -226,10 +233,8 @@ trace_demo() {
 # weston through its seat, on the Xvfb that shows its output (at the Xvfb's
 # origin, one pixel a pixel), its pointer first in step with the seat's
 # (seat_in_step), and at most one motion a millisecond where none is given:
-# weston cuts off a client that falls a socket's buffer behind what it
-# sends, and under load XWayland fell that far behind motions sent as fast
-# as xdotool can ("libwayland: error in client communication" in weston's
-# log).
+# weston cuts off a client that falls a socket's buffer behind what it sends
+# (docs/testing.md, "weston under load").
 pointer_motions() {
     local batch i moves x=0 y=0 window=(--window "$1") each=${3:-}
     if [ "$SERVER" != xvfb ]; then
@@ -252,11 +257,9 @@ pointer_motions() {
 # seat_in_step X Y: under weston, its pointer where its seat's is, at (X, Y)
 # on the Xvfb, over the program's window, as XWayland reports it. weston's
 # x11 backend moves its pointer by the difference between successive
-# motions on its window, from where the pointer entered it; the seat's
-# pointer is in the window from the start, and under load weston now and
-# then missed that entry, its pointer then off by as much for good (every
-# motion went to the desktop's background). Pushed into opposite corners,
-# where weston holds its pointer at the output's edge, the two meet.
+# motions on its window, from where the pointer entered it, and may miss
+# that entry (docs/testing.md, "weston under load"). Pushed into opposite
+# corners, where weston holds its pointer at the output's edge, the two meet.
 seat_in_step() {
     local tries
     "${seat[@]}" xdotool mousemove 0 0 sleep 0.1 mousemove 1279 1023 sleep 0.1 mousemove "$1" "$2"

@@ -6,8 +6,8 @@
 # Super and the left button drag it to the output's upper left (weston
 # places it where, grown, it would reach past the output's edge, which cuts
 # its capture), Super and the right button dragged from its lower-right
-# quarter grow it by 160 x 120. (Grown from its upper-left quarter, now and
-# then the window kept the place of a size on the way.)
+# quarter grow it by 160 x 120 (from there, not from its upper-left
+# quarter: docs/testing.md, "weston under load").
 . "$(dirname "$0")/lib.sh"
 
 # place: the window's upper-left corner on the screen, as X Y.

@@ -5,7 +5,11 @@
 # numbers are), writes the same cloud.png and cloud.gif; the still holds the
 # 16th frame's pixels. Needs ImageMagick, no display.
 set -euo pipefail
-. "$(dirname "$0")/../../scripts/lib.sh"
+root=$(cd "$(dirname "$0")/../.." && pwd)
+. "$root/scripts/lib/command.sh"
+. "$root/scripts/lib/apt.sh"
+. "$root/scripts/lib/pictures.sh"
+command_setup
 require convert imagemagick
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

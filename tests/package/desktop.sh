@@ -3,7 +3,7 @@
 # without a word; the metainfo's newest release is this version; and the
 # icon that the entry names is found in the hicolor theme by its name
 # (tests/package/lookup_icon.py).
-. "$(dirname "$0")/../display/lib.sh"
+. "$(dirname "$0")/lib.sh"
 : "${BUILD:?the build folder}" "${CMAKE:?cmake}" "${VERSION:?version of the project}"
 
 prefix=$work/prefix

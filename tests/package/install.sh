@@ -3,7 +3,7 @@
 # compressed without a name or time in it, and the desktop's menu entry,
 # icons and AppStream metainfo, and nothing else anywhere; a prefix that
 # cannot be made ends in CMake's own error, with nothing installed.
-. "$(dirname "$0")/../display/lib.sh"
+. "$(dirname "$0")/lib.sh"
 : "${BUILD:?the build folder}" "${CMAKE:?cmake}" "${MANPAGE:?source of the manual page}"
 
 # Staged in a DESTDIR, so that the whole of what the install writes is in

@@ -3,8 +3,9 @@
 # whatis finds it under the program's name; it carries the project's
 # version; and it documents, in its synopsis and among its options, exactly
 # the options that the program's freeglut takes.
-. "$(dirname "$0")/../display/lib.sh"
-: "${MANPAGE:?source of the manual page}" "${VERSION:?version of the project}"
+. "$(dirname "$0")/lib.sh"
+: "${ORVANDEL:?path of the orvandel program}" "${MANPAGE:?source of the manual page}"
+: "${VERSION:?version of the project}"
 
 # quiet WHAT COMMAND...: the command succeeds and prints nothing (mandoc
 # prints its findings on stdout, groff and man on stderr).

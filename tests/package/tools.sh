@@ -3,7 +3,7 @@
 # error that names it and a status other than 0, and makes no package. The
 # tool is hidden under an empty file that is not executable, in a mount
 # namespace of the test's own.
-. "$(dirname "$0")/../display/lib.sh"
+. "$(dirname "$0")/lib.sh"
 : "${BUILD:?the build folder}" "${CPACK:?cpack}"
 
 namespace=(unshare --mount --propagation private)

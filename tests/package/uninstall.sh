@@ -8,7 +8,7 @@
 set -euo pipefail
 build=$(realpath "${1:?usage: tests/package/uninstall.sh BUILD}")
 readme=$(dirname "$0")/../../README.md
-uninstall=$(sed -n 's/^sudo \(xargs .*<build\/install_\(manifest\|folders\)\.txt\) .*/\1/p' "$readme")
+uninstall=$(sed -n 's/^sudo \(xargs .*<build\/default\/install_\(manifest\|folders\)\.txt\) .*/\1/p' "$readme")
 [ "$(wc -l <<<"$uninstall")" -eq 2 ] ||
     { echo "FAIL: Expected: two uninstall commands in README.md; Observed: $uninstall" >&2; exit 1; }
 work=$(mktemp -d)
@@ -20,7 +20,8 @@ cmake --install "$build" --prefix "$work/prefix" >/dev/null
 installed=$(find "$work/prefix" ! -type d | wc -l)
 ((installed > 1)) || { echo "FAIL: cmake --install put nothing in $work/prefix" >&2; exit 1; }
 (cd "$build" && ctest --output-on-failure --parallel "$(nproc 2>/dev/null || echo 2)" -L package)
-ln -s "$build" "$work/build"
+mkdir "$work/build"
+ln -s "$build" "$work/build/default"
 (cd "$work" && eval "$uninstall")
 after=$(cd "$work" && find prefix | sort)
 [ "$after" = "$before" ] || {

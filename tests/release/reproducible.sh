@@ -11,7 +11,10 @@
 # previous dist/ as it was, and a bad argument is a usage error.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-. "$here/../../scripts/lib.sh"
+root=$(cd "$here/../.." && pwd)
+. "$root/scripts/lib/command.sh"
+. "$root/scripts/lib/apt.sh"
+command_setup
 need git faketime diffoscope-minimal locales unzip
 require faketime faketime
 require diffoscope diffoscope-minimal
@@ -29,16 +32,17 @@ localedef -i fr_FR -f UTF-8 "$work/locales/fr_FR.UTF-8" || fail "localedef made 
 LOCPATH=$work/locales LC_ALL=fr_FR.UTF-8 locale -k decimal_point | grep -qx 'decimal_point=","' ||
     fail "expected fr_FR.UTF-8 to write numbers with a comma; observed $(LOCPATH=$work/locales LC_ALL=fr_FR.UTF-8 locale -k decimal_point 2>&1)"
 # Paths of different lengths, with characters that a build in the clone
-# itself did not survive: dpkg-buildflags maps no path with a space, =, %,
-# a quote or a non-ASCII letter away, which left it in the Linux programs'
-# build ids, and CMake's first compiler check fails in a path with a ".
+# itself would not survive: dpkg-buildflags maps no path with a space, =, %,
+# a quote or a non-ASCII letter away, which would leave it in the Linux
+# programs' build ids, and CMake's first compiler check fails in a path with
+# a " (docs/reproducible.md, "What is reproducible").
 first="$work/one=1 %d"
 second="$work/other path/ça'\"va/orvandel"
 git clone -q "$root" "$first"
 git clone -q "$root" "$second"
 # freeglut for Windows is the toolchain's: the first release takes this
 # tree's, the second fetches and builds its own, under faketime.
-freeglut=$root/build-windows/freeglut
+freeglut=$root/build/freeglut-windows
 unset SOURCE_DATE_EPOCH ORVANDEL_FREEGLUT_WINDOWS
 
 start=$SECONDS
@@ -51,7 +55,7 @@ start=$SECONDS
     faketime '+3 days' scripts/release) >"$work/second.log" 2>&1 ||
     { cat "$work/second.log" >&2; fail "the second release failed"; }
 echo "second release: $((SECONDS - start)) s"
-[ -f "$second/build-windows/freeglut/install/lib/cmake/FreeGLUT/FreeGLUTConfig.cmake" ] ||
+[ -f "$second/build/freeglut-windows/install/lib/cmake/FreeGLUT/FreeGLUTConfig.cmake" ] ||
     fail "expected the second release to have built its own freeglut for Windows"
 
 if ! cmp -s "$first/dist/SHA256SUMS" "$second/dist/SHA256SUMS"; then
@@ -88,7 +92,7 @@ scripts/release >"$work/broken.log" 2>&1 || status=$?
     fail "a failing build: expected a failure naming the step and the compiler's error; observed $status: $(cat "$work/broken.log")"
 cmp -s dist/SHA256SUMS "$work/released" && (cd dist && sha256sum --quiet -c SHA256SUMS) ||
     fail "a failing build: expected the previous dist/ as it was; observed $(ls -l dist 2>&1)"
-left=$(ls -d build-release.* 2>/dev/null || true)
+left=$(ls -d build/release.* 2>/dev/null || true)
 [ -z "$left" ] || fail "a failing build: expected no scratch folder; observed $left"
 
 for arguments in "--bogus" "extra --bogus" "dist"; do

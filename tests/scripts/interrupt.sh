@@ -2,8 +2,8 @@
 # Ctrl+C ends a command with status 130 and leaves no process of it, in each
 # of its long steps:
 # - need's apt-get: nothing after it runs. apt-get is a stand-in first on
-#   PATH (and sudo one that runs it); the command is scripts/lib.sh's need of
-#   a package that is not installed, then a step that must not run. The
+#   PATH (and sudo one that runs it); the command is need (scripts/lib/apt.sh)
+#   of a package that is not installed, then a step that must not run. The
 #   stand-in either takes the signal and exits on its own (as apt-get does,
 #   with 100), or, as apt-get does while dpkg installs, holds on to finish
 #   its packages: then the command says at once what it waits for, says what
@@ -75,8 +75,9 @@ apt_case() {
     echo "$1" >"$work/case"
     rm -f "$work/apt" "$work/ran on"
     interrupt "need's apt-get that $1" '[ -s "$work/apt" ]' \
-        bash -c 'set -euo pipefail; . "$1"; need orvandel-no-such-package; touch "$2/ran on"' \
-        command "$scripts/lib.sh" "$work"
+        bash -c 'set -euo pipefail; . "$1/command.sh"; . "$1/apt.sh"; command_setup
+                 need orvandel-no-such-package; touch "$2/ran on"' \
+        command "$scripts/lib" "$work"
     grep -qx interrupted "$work/apt" || fail "$1: apt-get was not interrupted"
     [ ! -e "$work/ran on" ] || fail "$1: the command ran on after Ctrl+C"
     for expected in "${@:2}"; do

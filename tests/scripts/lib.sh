@@ -1,7 +1,7 @@
 # Shared by the commands' own tests, which run them against stand-ins: fail,
 # and a scratch folder $work, removed at the end, whose bin/ holds the
 # stand-ins. Sourced, not run; it sources nothing, so that a test decides
-# what of scripts/lib.sh it loads.
+# which of scripts/lib/ it loads.
 fail() {
     echo "FAIL: $*" >&2
     exit 1

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# need (scripts/lib.sh) runs no apt-get and no sudo when dpkg has every
+# need (scripts/lib/apt.sh) runs no apt-get and no sudo when dpkg has every
 # package asked for: installed for the machine's own architecture or for all,
 # or for the one named, however many other architectures have it too; and
 # installs the one that is not: as root itself, through sudo for another
@@ -11,7 +11,11 @@
 # need_architecture's cases); apt-get, sudo, id (for the user's id) and
 # cmake are stand-ins first on PATH that record each call.
 set -euo pipefail
-. "$(dirname "$0")/../../scripts/lib.sh"
+scripts=$(cd "$(dirname "$0")/../../scripts" && pwd)
+. "$scripts/lib/command.sh"
+. "$scripts/lib/apt.sh"
+. "$scripts/lib/packages.sh"
+command_setup
 . "$(dirname "$0")/lib.sh"
 mkdir "$work/sudo" "$work/dpkg" "$work/path"
 printf '#!/bin/sh\necho "apt-get $*" >>"%s"\n' "$work/calls" >"$work/bin/apt-get"

@@ -63,7 +63,7 @@ for case in "${cases[@]}"; do
         fail "cmake $how: Expected: the previous dist/; Observed: $(ls -l "$clone/dist" 2>&1)"
     scratch=$(awk '$1 == "cmake" {for (i = 2; i < NF; i++) if ($i == "-S") print $(i + 1); exit}' "$work/calls")
     [ -n "$scratch" ] || fail "cmake $how: no build was started: $(cat "$work/calls" "$work/out")"
-    left=$(ls -d "$clone"/build-release.* "$(dirname "$scratch")" 2>/dev/null || true)
+    left=$(ls -d "$clone"/build/release.* "$(dirname "$scratch")" 2>/dev/null || true)
     [ -z "$left" ] || fail "cmake $how: Expected: no scratch folder; Observed: $left"
     echo "scripts/release, its first build step $how: status $status, the previous dist/ kept"
 done

@@ -32,7 +32,7 @@ run() {
 }
 
 for command in "$scripts"/*; do
-    [[ -x $command && $command != *.sh ]] || continue
+    [[ -f $command && -x $command && $command != *.sh ]] || continue
     for option in --help -h; do
         run 0 "${command##*/}" "$option"
     done
@@ -60,7 +60,7 @@ done
 
 # The program's own bad arguments, through scripts/run with no display: cmake
 # is a stand-in that builds nothing, the program is scripts/test's build.
-if [ -x "$scripts/../build/orvandel" ]; then
+if [ -x "$scripts/../build/default/orvandel" ]; then
     mkdir "$work/built"
     printf '#!/bin/sh\nexit 0\n' >"$work/built/cmake"
     chmod +x "$work/built/cmake"
@@ -74,5 +74,5 @@ if [ -x "$scripts/../build/orvandel" ]; then
         echo "scripts/run $arguments: $(head -n 1 "$work/err")"
     done
 else
-    echo "no build/orvandel: scripts/run's cases are not run"
+    echo "no build/default/orvandel: scripts/run's cases are not run"
 fi

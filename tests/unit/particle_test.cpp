@@ -6,7 +6,7 @@
 #include "Orvandel.cpp"
 #undef main
 
-#include "floats.h"
+#include "observers/floats.h"
 #include "standin.h"
 
 #include <cmath>

@@ -1,5 +1,5 @@
 // The frame loop: what each frame sends, and how the angle grows.
-#include "floats.h"
+#include "observers/floats.h"
 #include "program.h"
 #include "standin.h"
 

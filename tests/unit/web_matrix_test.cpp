@@ -2,8 +2,8 @@
 // the same calls made in an OSMesa context and in the page's GL, and each
 // matrix read back with glGetFloatv, at angles across a whole run of the
 // program, from 0 to either side of the fold at 2^22 degrees.
-#include "floats.h"
 #include "matrix.h"
+#include "observers/floats.h"
 
 #include <GL/osmesa.h>
 

@@ -34,8 +34,9 @@ function onPath(...names) {
     return null;
 }
 
-// What a page heard of itself: the collector that the tests put in the page
-// before its own script (page.mjs) keeps it in sessionStorage.
+// What a page heard of itself: the collector that the tests have the server
+// put in the page before its own script (page.mjs's watch) keeps it in
+// sessionStorage.
 const collected = () => JSON.parse(sessionStorage.getItem('heard') || '[]');
 
 // A page of Chromium or Firefox, with what puppeteer hears from it besides.

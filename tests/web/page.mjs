@@ -1,5 +1,5 @@
 // The web page in a real browser on its software WebGL, served from
-// 127.0.0.1 by a server of this test's own.
+// 127.0.0.1 by web/serve.mjs, the server of scripts/web --serve.
 //
 //   node page.mjs BROWSER [CASE...]    BROWSER: chromium, firefox or webkit;
 //                                      CASE: the cases to run, all if none
@@ -10,10 +10,10 @@
 // Firefox needs an X display (DISPLAY) for WebGL, even headless, and WebKit's
 // MiniBrowser one for its window.
 import { execFileSync, spawn } from 'node:child_process';
-import { readFileSync } from 'node:fs';
-import { createServer } from 'node:http';
 import { join } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
+import { fileURLToPath } from 'node:url';
+import { pageFiles, serve } from '../../web/serve.mjs';
 import { browsers } from './browsers.mjs';
 
 const title = 'C++ & OpenGL Demo';
@@ -67,30 +67,11 @@ function watch() {
 }
 
 // The page's files, with watch() in index.html, and blank.html, a page that
-// draws nothing, watched alike: served from 127.0.0.1, each file by name and
-// nothing else.
-function servePage(folder) {
-    const script = `<script>(${watch})();</script>\n`;
-    const page = readFileSync(join(folder, 'index.html'), 'utf8');
-    if (!page.includes('<script>'))
-        throw new Error(`Expected a <script> in ${folder}/index.html Observed none`);
-    const files = {
-        'index.html': ['text/html; charset=utf-8', page.replace('<script>', `${script}<script>`)],
-        'blank.html': ['text/html; charset=utf-8', `<!DOCTYPE html><html><head><meta charset="utf-8"><link rel="icon" href="data:,">${script}</head><body></body></html>`],
-        'orvandel.js': ['text/javascript; charset=utf-8', readFileSync(join(folder, 'orvandel.js'))],
-        'orvandel.wasm': ['application/wasm', readFileSync(join(folder, 'orvandel.wasm'))],
-    };
-    const server = createServer((request, response) => {
-        const name = request.url === '/' ? 'index.html' : request.url.slice(1);
-        const [type, body] = Object.hasOwn(files, name) ? files[name] : ['text/plain', null];
-        response.writeHead(body === null ? 404 : 200, { 'Content-Type': type, 'Cache-Control': 'no-store' });
-        response.end(body ?? 'not found\n');
-    });
-    return new Promise((done, fail) => {
-        server.once('error', fail);
-        server.listen(0, '127.0.0.1', () => done(server));
-    });
-}
+// draws nothing, watched alike.
+const servePage = (folder) => serve(folder, 0, {
+    files: { ...pageFiles, '/blank.html': fileURLToPath(new URL('blank.html', import.meta.url)) },
+    before: `(${watch})();`,
+});
 
 // The turn about (1, 1, 0) that a modelview matrix holds, in quarter
 // degrees from 0 to 1439, or null if it is not a whole number of them.
@@ -188,9 +169,9 @@ function probe(span) {
 
 // One round of the responsive case: the page must draw all along, handle 10
 // keys, and 3 in 4 of its worker's messages and keys within a 60 Hz frame of
-// the blank page's 3 in 4. A loop that busy-waits 50 ms a frame keeps a
-// message 33 ms or more at that share; a busy machine slows the page's own
-// work, so that its last few in 10 may be later.
+// the blank page's 3 in 4: a loop that busy-waits a frame fails it
+// (docs/web.md says by how much); a busy machine slows the page's own work,
+// so that its last few in 10 may be later.
 function judge({ mine, theirs, keys, drawn }) {
     const frame = 1000 / 60;
     if (drawn < 10)

@@ -3,7 +3,11 @@
 # own: Firefox has WebGL only with a display, headless or not, and WebKit's
 # MiniBrowser shows a window.
 set -euo pipefail
-. "$(dirname "$0")/../../scripts/lib.sh"
+root=$(cd "$(dirname "$0")/../.." && pwd)
+. "$root/scripts/lib/command.sh"
+. "$root/scripts/lib/xserver.sh"
+. "$root/scripts/lib/drivers.sh"
+command_setup
 use_llvmpipe
 trap stop_xserver EXIT
 start_xserver

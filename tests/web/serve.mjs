@@ -2,8 +2,10 @@
 // sockets to 127.0.0.1: the page's three files and nothing else of a folder
 // that holds more, HEAD and the caching headers; then a table of malformed
 // and hostile requests, each answered with an error or a closed connection
-// and each followed by a good GET that must still be served; then its one
-// line on a port in use, and Ctrl+C.
+// and each followed by a good GET that must still be served; the server as
+// the web tests and the benchmark start it, with a script put before the
+// page's own, the same requests refused; then its one line on a port in use,
+// and Ctrl+C.
 //
 // Environment: PAGE, the folder of index.html, orvandel.js and orvandel.wasm.
 import { spawn } from 'node:child_process';
@@ -13,6 +15,7 @@ import { connect } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { pageFiles, serve } from '../../web/serve.mjs';
 
 const server = fileURLToPath(new URL('../../web/serve.mjs', import.meta.url));
 
@@ -193,33 +196,70 @@ const hostile = [
     ['an unfinished request, left open', 'GET / HTTP/1.1\r\nHost: x\r\n', 408, { wait: 15000 }],
 ];
 const good = get('/orvandel.js');
-for (const [what, bytes, status, { end = false, wait = 3000 } = {}] of hostile) {
-    let r;
-    if (end) { // the client stops sending and closes its side
-        r = await new Promise((done) => {
-            const socket = connect(port, '127.0.0.1', () => socket.end(bytes));
-            socket.on('error', () => {});
-            socket.resume();
-            socket.on('close', () => done({ status: null, closed: true }));
-            setTimeout(() => { socket.destroy(); done({ status: null, closed: false }); }, wait);
-        });
-    } else {
-        const answer = exchange(port, bytes, wait);
-        if (status === 408) { // served meanwhile
-            const meanwhile = await exchange(port, good);
-            check(meanwhile.status === 200, `${what}: a good GET served while it waits`, '200', shown(meanwhile));
+async function refuses(port, cases, label = '') {
+    for (const [what, bytes, status, { end = false, wait = 3000 } = {}] of cases) {
+        let r;
+        if (end) { // the client stops sending and closes its side
+            r = await new Promise((done) => {
+                const socket = connect(port, '127.0.0.1', () => socket.end(bytes));
+                socket.on('error', () => {});
+                socket.resume();
+                socket.on('close', () => done({ status: null, closed: true }));
+                setTimeout(() => { socket.destroy(); done({ status: null, closed: false }); }, wait);
+            });
+        } else {
+            const answer = exchange(port, bytes, wait);
+            if (status === 408) { // served meanwhile
+                const meanwhile = await exchange(port, good);
+                check(meanwhile.status === 200, `${label}${what}: a good GET served while it waits`, '200', shown(meanwhile));
+            }
+            r = await answer;
         }
-        r = await answer;
+        const answered = status === null ? r.closed && (r.status === null || r.status >= 400) :
+            r.status === status && r.closed;
+        check(answered, `${label}${what}: ${status ?? 'an error or a closed connection'}`,
+            `${status ?? 'a status of 400 or more, or none'}, then closed within ${wait / 1000} s`, shown(r));
+        const next = await exchange(port, good);
+        check(next.status === 200 && next.body.equals(bodies['orvandel.js']), `${label}${what}: then a good GET`,
+            `200 and orvandel.js`, shown(next));
     }
-    const answered = status === null ? r.closed && (r.status === null || r.status >= 400) :
-        r.status === status && r.closed;
-    check(answered, `${what}: ${status ?? 'an error or a closed connection'}`,
-        `${status ?? 'a status of 400 or more, or none'}, then closed within ${wait / 1000} s`, shown(r));
-    const next = await exchange(port, good);
-    check(next.status === 200 && next.body.equals(bodies['orvandel.js']), `${what}: then a good GET`,
-        `200 and orvandel.js`, shown(next));
 }
+await refuses(port, hostile);
 check(first.exitCode === null, 'the server still running', 'running', `exited ${first.exitCode}: ${first.out}`);
+
+// As the web tests and the benchmark start it: a script put before the
+// first <script> of each HTML file served (index.html, and a page from
+// outside the folder that the map names), counted in its Content-Length and
+// ETag, so that a browser holding the file without it is not told 304; the
+// other files as they are, the same requests refused, and a page with no
+// <script> refused at the start.
+const outside = mkdtempSync(join(tmpdir(), 'serve-test-outside.'));
+process.on('exit', () => rmSync(outside, { recursive: true, force: true }));
+writeFileSync(join(outside, 'blank.html'), '<p>blank</p>\n<script>1</script>\n');
+writeFileSync(join(outside, 'bare.html'), '<p>no script</p>\n');
+const before = 'window.watched = true;';
+const watched = await serve(folder, 0, { files: { ...pageFiles, '/blank.html': join(outside, 'blank.html') }, before });
+const wport = watched.address().port;
+const put = `<script>${before}</script>\n<script>`;
+for (const [target, body, ...lines] of [
+    ['/', bodies['index.html'].toString('utf8').replace('<script>', put)],
+    ['/blank.html', `<p>blank</p>\n${put}1</script>\n`],
+    ['/orvandel.js', bodies['orvandel.js']],
+    ['/', null, `If-None-Match: ${tags['index.html']}`], // the file's tag, not the page's as served
+]) {
+    const r = await exchange(wport, get(target, ...lines));
+    const expected = Buffer.from(body ?? bodies['index.html'].toString('utf8').replace('<script>', put));
+    check(r.status === 200 && r.headers['content-length'] === String(expected.length) && r.body.equals(expected),
+        `with a script before the page's: GET ${target}${lines.length ? ` with ${lines[0]}` : ''}`,
+        `200, ${expected.length} bytes: ${JSON.stringify(expected.toString('utf8').slice(0, 80))}...`,
+        `${shown(r)} ${JSON.stringify(r.body.toString('utf8').slice(0, 80))}`);
+}
+await refuses(wport, hostile.filter(([, , , options]) => !options), 'with a script before the page\'s: ');
+watched.close();
+const refused = await serve(folder, 0, { files: { '/': join(outside, 'bare.html') }, before })
+    .then((other) => { other.close(); return 'served'; }, (error) => error.message);
+check(/^Expected a <script> in .*bare\.html Observed none$/.test(refused), 'a page with no <script> refused',
+    'Expected a <script> in .../bare.html Observed none', refused);
 
 // Its own command line: a port in use, an address it cannot have, bad arguments.
 for (const [more, code, said] of [

@@ -78,10 +78,9 @@ open_window() {
     demo=$pid
     started+=("$pid")
     # Started from the shortcut, its window opens where its console window
-    # is (657 x 400 there, over every point of the cloud), and with no window
-    # manager to stack them, on a loaded machine the console's window can
-    # land over it: a capture then shows the console, black but for its
-    # blinking cursor, whatever the program draws. So before each capture the
+    # is, and with no window manager to stack them the console's window can
+    # land over it: a capture then shows the console, whatever the program
+    # draws (docs/windows.md, "Tested under Wine"). So before each capture the
     # program's window is raised, as a user's click on it would; and until
     # the first frame it shows what was under it, the console's cursor too.
     # Wait until it shows more white pixels than half the cloud's points,

@@ -111,11 +111,11 @@ grown() {
     echo $((program_after - program_before + server_after - server_before))
 }
 
-# Under Wine 8, 60,000 key presses that a drain leaves queued hold 18.75 MB
-# of the wineserver's heap; once taken they are freed within seconds, and
-# the heap is back within 0.1 MB of where it was. Under Wine 10 they are a
-# backlog that drains away too, but the program draws no frame for minutes,
-# and a plain GLUT program longer still: Wine's (docs/windows.md).
+# Under Wine 8 the key presses that a drain leaves queued are freed once
+# taken, and the wineserver's heap comes back to where it was. Under Wine 10
+# they are a backlog that drains away too, but the program then draws no
+# frame for too long for a test, and a plain GLUT program longer still:
+# Wine's (docs/windows.md, "Tested under Wine", has the figures).
 wine_version=$(wine --version)
 x_before=$(rss_kib "$XSERVER_PID")
 pointer_motions "$window" 60000

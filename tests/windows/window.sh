@@ -9,8 +9,8 @@
 
 # visible_windows: the top-level windows a user could see, those mapped and
 # larger than a pixel, one id a line. Wine keeps windows of its own beside the
-# program's: 1 x 1 ones, all unmapped but one (at -1, -1 in Wine 8, at 0, 0 in
-# Wine 10), and in Wine 10 an unmapped one of 160 x 20.
+# program's, unmapped or 1 x 1 (docs/windows.md, "Tested under Wine", says
+# which in each Wine).
 visible_windows() {
     local id
     for id in $(xwininfo -root -children | sed -n 's/^ *\(0x[0-9a-f]*\) .*/\1/p'); do

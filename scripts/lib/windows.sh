@@ -1,13 +1,8 @@
-# Shared by the commands that cross-build the Windows program: the packages,
-# freeglut for the cross toolchain, and the build. Sourced after lib.sh.
-
-# wine32 runs 32-bit programs (wine64 alone cannot), and Wine draws through
-# the i386 builds of Mesa's libGL and llvmpipe; wine64 makes the 64-bit
-# prefixes, 64-bit Windows on which the program runs through WoW64 (with it
-# installed, every prefix has the 64-bit wineserver); dpkg-dev unpacks
-# freeglut's source package; nsis makes the setup program (makensis).
-windows_packages=(g++-mingw-w64-i686 wine wine32:i386 wine64 libgl1:i386 libgl1-mesa-dri:i386
-                  dpkg-dev nsis)
+# What the commands that cross-build the Windows program need: the packages
+# (windows_packages, packages.sh), and freeglut built for the cross
+# toolchain, with root set. Sourced; it defines functions and sets nothing.
+. "$(dirname "${BASH_SOURCE[0]}")/apt.sh" # need, need_architecture, require
+. "$(dirname "${BASH_SOURCE[0]}")/packages.sh" # windows_packages
 
 # need_windows: the i386 architecture that wine32 comes from, then the
 # packages above; stops, naming them, where they cannot be installed.
@@ -93,14 +88,4 @@ freeglut_windows() {
         cmake --build "$dir/build" --parallel "$(nproc 2>/dev/null || echo 2)" >>"$dir/build.log" 2>&1 &&
         cmake --install "$dir/build" >>"$dir/build.log" 2>&1 ||
         { cat "$dir/build.log" >&2; return 1; }
-}
-
-# build_windows [CMAKE-ARGUMENTS...]: freeglut for Windows, then
-# build-windows/orvandel.exe and its zip for Windows users.
-build_windows() {
-    local dir=$root/build-windows
-    freeglut_windows "$dir/freeglut"
-    build "$dir" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/i686-w64-mingw32.cmake" \
-        -DCMAKE_PREFIX_PATH="$dir/freeglut/install" "$@" >/dev/null
-    (cd "$dir" && cpack >/dev/null)
 }

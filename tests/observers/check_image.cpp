@@ -36,6 +36,7 @@
 // either side. Every lit pixel must be
 // white and come from a point, and every point must light a pixel.
 #include "model.h"
+#include "options.h"
 
 #include <algorithm>
 #include <cmath>
@@ -109,26 +110,62 @@ int no_image(const std::string &what, const std::string &found) {
     return 1;
 }
 
-// A frame number, or -1 for what is not one.
-long frame_number(const std::string &text) {
-    char *end = nullptr;
-    const long k = std::strtol(text.c_str(), &end, 10);
-    return end != text.c_str() && *end == 0 && k >= 1 ? k : -1;
-}
+// A renderer's rule for a point (the header says each one's): window
+// coordinates are snapped to 1/steps of a pixel, not at all where steps is
+// 0; on each axis, a snapped point exactly on a pixel edge lights the pixel
+// on the edge's higher side (right of or above it) or its lower side (left
+// of or below it); the point is snapped as a point, or its square corner by
+// corner, so that a point on the fence between two snapped places may light
+// both pixels or neither.
+enum class edge { higher, lower };
+enum class snap { point, corners };
 
-// A rasteriser's rule for a point: window coordinates are snapped to
-// 1/steps of a pixel (not at all where steps is 0); on each axis, a snapped
-// point exactly on a pixel edge lights the pixel below or left of the edge
-// where that axis's low is set, above or right of it otherwise. Where
-// corners is set, the point's square is snapped corner by corner, so a
-// point on the fence between two snapped places may light both pixels or
-// neither.
 struct raster {
+    const char *name;
     double steps;
-    bool low_x, low_y, corners;
+    edge x, y;
+    snap by;
 };
 
-raster rule = {256, false, false, false};
+const raster rasters[] = {
+    {"llvmpipe", 256, edge::higher, edge::higher, snap::point},
+    {"softpipe", 0, edge::higher, edge::lower, snap::point},
+    {"zink", 256, edge::lower, edge::higher, snap::point},
+    {"virgl", 256, edge::lower, edge::higher, snap::point},
+    {"llvmpipe-webgl", 256, edge::lower, edge::lower, snap::point},
+    {"swiftshader", 16, edge::lower, edge::lower, snap::corners},
+};
+
+// The C runtimes whose rand may have made the cloud.
+struct generator {
+    const char *name;
+    std::vector<point> (*cloud)();
+};
+
+const generator generators[] = {
+    {"host", [] { return cloud(); }},
+    {"msvcrt", [] { return cloud(msvcrt_rand()); }},
+    {"musl", [] { return cloud(musl_rand()); }},
+};
+
+// The names in a table, as the usage gives them: "a|b|c".
+template <class Table> std::string names(const Table &table) {
+    std::string text;
+    for (const auto &entry : table)
+        text += (text.empty() ? "" : "|") + std::string(entry.name);
+    return text;
+}
+
+// The entry of that name, or nullptr.
+template <class Entry, size_t n>
+const Entry *named(const Entry (&table)[n], const std::string &name) {
+    for (const Entry &entry : table)
+        if (name == entry.name)
+            return &entry;
+    return nullptr;
+}
+
+const raster *rule = &rasters[0];
 double first_angle = 0;
 
 // The angle frame k is drawn at.
@@ -139,9 +176,11 @@ float angle_of(long k) {
     return static_cast<float>(angle);
 }
 
-long pixel_of(double w, bool low) {
-    const double snapped = rule.steps ? std::nearbyint(w * rule.steps) / rule.steps : w;
-    return static_cast<long>(low ? std::ceil(snapped) - 1 : std::floor(snapped));
+long pixel_of(double w, edge on_edge) {
+    const double steps = rule->steps;
+    const double snapped = steps ? std::nearbyint(w * steps) / steps : w;
+    return static_cast<long>(on_edge == edge::lower ? std::ceil(snapped) - 1
+                                                    : std::floor(snapped));
 }
 
 struct candidates {
@@ -149,9 +188,9 @@ struct candidates {
 };
 
 candidates place(const window_point &w) {
-    const double slack = 1.0 / 16 / (rule.steps ? rule.steps : 256);
-    return {{pixel_of(w.x - slack, rule.low_x), pixel_of(w.x + slack, rule.low_x)},
-            {pixel_of(w.y - slack, rule.low_y), pixel_of(w.y + slack, rule.low_y)}};
+    const double slack = 1.0 / 16 / (rule->steps ? rule->steps : 256);
+    return {{pixel_of(w.x - slack, rule->x), pixel_of(w.x + slack, rule->x)},
+            {pixel_of(w.y - slack, rule->y), pixel_of(w.y + slack, rule->y)}};
 }
 
 long key(long x, long y) {
@@ -198,7 +237,7 @@ verdict compare(const image &img, const std::vector<point> &points, float angle)
                 found = found || (x >= 0 && y >= 0 && x < img.width && y < img.height &&
                                   img.at(x, y)[0] == 255);
         const bool fence = p.x[0] != p.x[1] || p.y[0] != p.y[1];
-        if (!found && !(fence && rule.corners))
+        if (!found && !(fence && rule->by == snap::corners))
             report("Probe at (" + std::to_string(p.x[0]) + ", " + std::to_string(p.y[0]) +
                    "), element " + std::to_string(i) +
                    "\n  Expected: 255 255 255\n  Observed: 0 0 0");
@@ -256,98 +295,19 @@ long find_frame(const image &img, const std::vector<point> &points, long first,
     return 0;
 }
 
-int usage() {
-    std::cerr << "usage: check_image [--rand host|msvcrt|musl] "
-                 "[--raster llvmpipe|softpipe|zink|virgl|llvmpipe-webgl|swiftshader]\n"
-                 "       [--angle DEGREES]\n"
-                 "       FRAME... | --find FRAMES | --live FRAMES  < ppm\n";
-    return 2;
+// Frame 1's angle from its text; false for what is not a multiple of 0.25
+// from 0 to 2^22.
+bool read_angle(const std::string &text) {
+    char *end = nullptr;
+    first_angle = std::strtod(text.c_str(), &end);
+    return end != text.c_str() && *end == 0 && first_angle >= 0 &&
+           first_angle <= 4194304 && first_angle * 4 == std::floor(first_angle * 4);
 }
 
-} // namespace
-
-int main(int argc, char **argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
-    std::string generator = "host", rasteriser = "llvmpipe", angle = "0";
-    while (args.size() >= 2 &&
-           (args[0] == "--rand" || args[0] == "--raster" || args[0] == "--angle")) {
-        (args[0] == "--rand"     ? generator
-         : args[0] == "--raster" ? rasteriser
-                                 : angle) = args[1];
-        args.erase(args.begin(), args.begin() + 2);
-    }
-    char *end = nullptr;
-    first_angle = std::strtod(angle.c_str(), &end);
-    if (end == angle.c_str() || *end != 0 ||
-        !(first_angle >= 0 && first_angle <= 4194304) ||
-        first_angle * 4 != std::floor(first_angle * 4))
-        return usage();
-    std::vector<point> points;
-    if (generator == "host")
-        points = cloud();
-    else if (generator == "msvcrt")
-        points = cloud(msvcrt_rand());
-    else if (generator == "musl")
-        points = cloud(musl_rand());
-    else
-        return usage();
-    if (rasteriser == "softpipe")
-        rule = {0, false, true, false};
-    else if (rasteriser == "zink" || rasteriser == "virgl")
-        rule = {256, true, false, false};
-    else if (rasteriser == "llvmpipe-webgl")
-        rule = {256, true, true, false};
-    else if (rasteriser == "swiftshader")
-        rule = {16, true, true, true};
-    else if (rasteriser != "llvmpipe")
-        return usage();
-    const bool search = !args.empty() && (args[0] == "--find" || args[0] == "--live");
-    if (args.empty() || (search && args.size() != 2))
-        return usage();
-
-    std::vector<long> frames;
-    for (size_t i = search ? 1 : 0; i < args.size(); i++) {
-        frames.push_back(frame_number(args[i]));
-        if (frames.back() < 0)
-            return usage();
-    }
-    std::string found;
-
-    if (search) {
-        const long last = frames[0];
-        image first;
-        if (!read_ppm(std::cin, first, found))
-            return no_image("image to read", found);
-        const long k = find_frame(first, points, 1, last);
-        if (k == 0)
-            return no_frame("image", first, points, 1, last);
-        if (args[0] == "--find") {
-            std::cout << "a " << first.width << " x " << first.height
-                      << " window showing frame " << k << " exactly\n";
-            return 0;
-        }
-        image second;
-        if (!read_ppm(std::cin, second, found))
-            return no_image("second capture to read", found);
-        if (second.width == first.width && second.height == first.height &&
-            second.rgb == first.rgb) {
-            std::cerr
-                << "FAIL: no new frame reached the window\n  Expected: a frame after "
-                << k << "\n  Observed: the first capture, frame " << k << ", again\n";
-            return 1;
-        }
-        // The picture comes round again every 1,440 frames, so the second
-        // capture is taken to show the first frame after k that it matches.
-        const long later = find_frame(second, points, k + 1, last + 1440);
-        if (later == 0)
-            return no_frame("second capture", second, points, k + 1, last + 1440);
-        std::cout << "a " << first.width << " x " << first.height
-                  << " window showing frame " << k << ", then frame " << later
-                  << ", exactly\n";
-        return 0;
-    }
-
+// One image for each of the frames, each as projected.
+int check_frames(const std::vector<long> &frames, const std::vector<point> &points) {
     int failures = 0;
+    std::string found;
     for (const long k : frames) {
         image img;
         if (!read_ppm(std::cin, img, found))
@@ -362,4 +322,97 @@ int main(int argc, char **argv) {
         }
     }
     return failures ? 1 : 0;
+}
+
+// The frame from 1 to last that the image read shows, or 0 where there is
+// none (and the failure said).
+long frame_shown(const std::vector<point> &points, long last, image &first) {
+    std::string found;
+    if (!read_ppm(std::cin, first, found)) {
+        no_image("image to read", found);
+        return 0;
+    }
+    const long k = find_frame(first, points, 1, last);
+    if (k == 0)
+        no_frame("image", first, points, 1, last);
+    return k;
+}
+
+// One image, of some frame from 1 to last.
+int check_find(const std::vector<point> &points, long last) {
+    image img;
+    const long k = frame_shown(points, last, img);
+    if (k == 0)
+        return 1;
+    std::cout << "a " << img.width << " x " << img.height << " window showing frame " << k
+              << " exactly\n";
+    return 0;
+}
+
+// Two captures of the running window: each of some frame from 1 to last,
+// the second a later one.
+int check_live(const std::vector<point> &points, long last) {
+    image first;
+    const long k = frame_shown(points, last, first);
+    if (k == 0)
+        return 1;
+    image second;
+    std::string found;
+    if (!read_ppm(std::cin, second, found))
+        return no_image("second capture to read", found);
+    if (second.width == first.width && second.height == first.height &&
+        second.rgb == first.rgb) {
+        std::cerr << "FAIL: no new frame reached the window\n  Expected: a frame after "
+                  << k << "\n  Observed: the first capture, frame " << k << ", again\n";
+        return 1;
+    }
+    // The picture comes round again every 1,440 frames, so the second
+    // capture is taken to show the first frame after k that it matches.
+    const long later = find_frame(second, points, k + 1, last + 1440);
+    if (later == 0)
+        return no_frame("second capture", second, points, k + 1, last + 1440);
+    std::cout << "a " << first.width << " x " << first.height << " window showing frame "
+              << k << ", then frame " << later << ", exactly\n";
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    std::string generator_name = "host", raster_name = "llvmpipe", angle = "0";
+    const std::vector<option> options = {
+        {"--rand", names(generators), &generator_name},
+        {"--raster", names(rasters), &raster_name},
+        {"--angle", "DEGREES", &angle},
+    };
+    auto bad = [&options] {
+        return usage("check_image", options,
+                     "FRAME... | --find FRAMES | --live FRAMES  < ppm");
+    };
+    if (!read_options(options, args))
+        return bad();
+    if (!read_angle(angle))
+        return bad();
+    const generator *made_by = named(generators, generator_name);
+    rule = named(rasters, raster_name);
+    if (!made_by || !rule)
+        return bad();
+    const std::string mode = args.empty() ? "" : args[0];
+    const bool search = mode == "--find" || mode == "--live";
+    if (args.empty() || (search && args.size() != 2))
+        return bad();
+    std::vector<long> frames;
+    for (size_t i = search ? 1 : 0; i < args.size(); i++) {
+        frames.push_back(count(args[i]));
+        if (frames.back() < 0)
+            return bad();
+    }
+    const std::vector<point> points = made_by->cloud();
+
+    if (mode == "--find")
+        return check_find(points, frames[0]);
+    if (mode == "--live")
+        return check_live(points, frames[0]);
+    return check_frames(frames, points);
 }

@@ -4,8 +4,8 @@
 // - Each swap returns at the next tick of a 60 Hz clock, as on a desktop
 //   whose display refreshes 60 times a second (Mesa's swap waits for the
 //   refresh by default). Xvfb has no refresh, and there the program draws
-//   hundreds of frames a second, so many that even a drain that takes only a
-//   few events a frame keeps up with a fast mouse.
+//   so many frames a second (docs/testing.md, "Input") that even a drain
+//   that takes only a few events a frame keeps up with a fast mouse.
 // - At the start of each frame (its glClear), which comes after the drain
 //   that ends the frame before, it counts the X events left waiting for the
 //   program: those in Xlib's queue and those still unread on the connection
@@ -16,9 +16,9 @@
 //   thread holds in use through malloc. The program draws on one thread,
 //   whose allocations malloc serves from its main arena. The GL driver's
 //   threads each get an arena of their own, and what they hold grows and
-//   shrinks as the driver likes (zink's grows with every frame; see
-//   docs/testing.md). A resident size would blur it further with pages that
-//   malloc keeps or gives back, and a frame holds some 1 MiB while it draws.
+//   shrinks as the driver likes (docs/testing.md, "Memory"). A resident size
+//   would blur it further with pages that malloc keeps or gives back, and a
+//   frame holds much more while it draws than between frames.
 //
 // A thread of its own waits on the fifo; for each opening of it, it has the
 // program's thread take a reading after its next frame, and writes to the

@@ -12,10 +12,10 @@
 // Wine's trace prints floats with six decimals, which is enough to tell the
 // points of the 0.01 grid apart, and a matrix only as its address.
 #include "model.h"
+#include "options.h"
 
 #include <GL/gl.h>
 #include <cmath>
-#include <cstring>
 #include <iostream>
 #include <string>
 #include <utility>
@@ -216,67 +216,68 @@ bool is_glut_own(const call &c) {
     return c.name.compare(0, 3, "glX") == 0 || c.name.compare(0, 3, "wgl") == 0;
 }
 
-} // namespace
-
-int main(int argc, char **argv) {
-    const bool wine = argc == 3 && std::strcmp(argv[1], "--wine") == 0;
-    char *end_of_number = nullptr;
-    const long min_frames =
-        argc == 2 || wine ? std::strtol(argv[argc - 1], &end_of_number, 10) : 0;
-    if (!end_of_number || end_of_number == argv[argc - 1] || *end_of_number ||
-        min_frames < 1) {
-        std::cerr << "usage: check_calls [--wine] MIN-FRAMES < trace\n";
-        return 2;
-    }
-    const std::vector<point> points = wine ? cloud(msvcrt_rand()) : cloud();
-
+// The calls read, and the place of the next one to check.
+struct trace {
     std::vector<call> calls;
+    size_t at = 0;
+
+    // The next call, expected to be as described; one of GLUT's own is
+    // passed over where skip_glut is set.
+    const call &next(bool skip_glut, const std::string &expected) {
+        while (at < calls.size() && skip_glut && is_glut_own(calls[at]))
+            at++;
+        if (at == calls.size())
+            fail_at_end(expected);
+        return calls[at++];
+    }
+
+    void expect(const char *name, const arguments &args, bool skip_glut) {
+        const std::string expected = spelled(name, args);
+        const call &got = next(skip_glut, expected);
+        if (!is(got, name, args))
+            fail(got, expected);
+    }
+
+    // GLUT sets the viewport for the window's size itself where it sees the
+    // window get its size before the first display (Windows reports it while
+    // the window is made), as it does when no reshape callback is registered.
+    void skip_glut_viewports() {
+        while (at < calls.size() &&
+               (is_glut_own(calls[at]) || is(calls[at], "glViewport", viewport)))
+            at++;
+    }
+
+    static const arguments viewport;
+};
+
+const arguments trace::viewport = {
+    {"x", "0"}, {"y", "0"}, {"width", "640"}, {"height", "480"}};
+
+// The calls in the trace on stdin, read by Wine's reader or apitrace's.
+trace read_trace(bool wine) {
+    trace t;
     std::string line;
     call c;
     for (long number = 1; std::getline(std::cin, line); number++) {
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
         if (wine ? parse_wine(line, number, c) : parse_apitrace(line, c))
-            calls.push_back(c);
+            t.calls.push_back(c);
     }
-    size_t at = 0;
-    // The next call, expected to be as described; one of GLUT's own is
-    // passed over where skip_glut is set.
-    auto next = [&](bool skip_glut, const std::string &expected) -> const call & {
-        while (at < calls.size() && skip_glut && is_glut_own(calls[at]))
-            at++;
-        if (at == calls.size())
-            fail_at_end(expected);
-        return calls[at++];
-    };
-    auto expect = [&](const char *name, const arguments &args, bool skip_glut) {
-        const std::string expected = spelled(name, args);
-        const call &got = next(skip_glut, expected);
-        if (!is(got, name, args))
-            fail(got, expected);
-    };
+    return t;
+}
 
-    // GLUT sets the viewport for the window's size itself where it sees the
-    // window get its size before the first display (Windows reports it while
-    // the window is made), as it does when no reshape callback is registered.
-    const arguments viewport = {
-        {"x", "0"}, {"y", "0"}, {"width", "640"}, {"height", "480"}};
-    auto skip_glut_viewports = [&] {
-        while (at < calls.size() &&
-               (is_glut_own(calls[at]) || is(calls[at], "glViewport", viewport)))
-            at++;
-    };
-
-    // Start-up. GLUT's own window-system calls come in between and are
-    // passed over.
-    skip_glut_viewports();
-    expect("glEnable", {{"cap", "GL_DEPTH_TEST"}}, true);
-    expect("glViewport", viewport, true);
-    expect("glMatrixMode", {{"mode", "GL_PROJECTION"}}, true);
-    expect("glLoadIdentity", {}, true);
+// Start-up's view state. GLUT's own window-system calls come in between
+// and are passed over.
+void check_start_up(trace &t, bool wine) {
+    t.skip_glut_viewports();
+    t.expect("glEnable", {{"cap", "GL_DEPTH_TEST"}}, true);
+    t.expect("glViewport", trace::viewport, true);
+    t.expect("glMatrixMode", {{"mode", "GL_PROJECTION"}}, true);
+    t.expect("glLoadIdentity", {}, true);
     const char *matrix = "glMultMatrixd(m = {1.815198, 0, 0, 0, 0, 2.414214, 0, 0, 0, "
                          "0, -1.002002, -1, 0, 0, -0.2002002, 0})";
-    const call &perspective = next(true, matrix);
+    const call &perspective = t.next(true, matrix);
     if (perspective.name != "glMultMatrixd")
         fail(perspective, matrix);
     if (!wine) {
@@ -292,35 +293,38 @@ int main(int argc, char **argv) {
         if (!good)
             fail(perspective, matrix);
     }
-    expect("glMatrixMode", {{"mode", "GL_MODELVIEW"}}, true);
+    t.expect("glMatrixMode", {{"mode", "GL_MODELVIEW"}}, true);
+    t.skip_glut_viewports();
+}
 
-    skip_glut_viewports();
-
+// Frame after frame, exactly the calls the scene makes; the whole frames'
+// number. The trace may stop anywhere in its last frame.
+long check_frames(trace &t, const std::vector<point> &points, bool wine) {
     long frames = 0;
     for (;;) {
-        // The trace may stop anywhere in its last frame.
-        size_t end = at;
-        while (end < calls.size() && !is_swap(calls[end]))
+        size_t end = t.at;
+        while (end < t.calls.size() && !is_swap(t.calls[end]))
             end++;
-        if (end == calls.size())
-            break;
+        if (end == t.calls.size())
+            return frames;
         const float angle = frames * 0.25f;
         const std::string frame = " in frame " + std::to_string(frames + 1);
-        expect("glLoadIdentity", {}, false);
-        expect("glClear", {{"mask", "GL_DEPTH_BUFFER_BIT | GL_COLOR_BUFFER_BIT"}}, false);
-        expect("glTranslatef", {{"x", "0"}, {"y", "0"}, {"z", "-5"}}, false);
+        t.expect("glLoadIdentity", {}, false);
+        t.expect("glClear", {{"mask", "GL_DEPTH_BUFFER_BIT | GL_COLOR_BUFFER_BIT"}},
+                 false);
+        t.expect("glTranslatef", {{"x", "0"}, {"y", "0"}, {"z", "-5"}}, false);
         const std::string expected_turn = "glRotatef(angle = " + std::to_string(angle) +
                                           ", x = 1, y = 1, z = 0)" + frame;
-        const call &rotate = next(false, expected_turn);
+        const call &rotate = t.next(false, expected_turn);
         if (rotate.name != "glRotatef" || rotate.args.size() != 4 ||
             std::strtof(rotate["angle"].c_str(), nullptr) != angle ||
             !same_value(rotate["x"], "1") || !same_value(rotate["y"], "1") ||
             !same_value(rotate["z"], "0"))
             fail(rotate, expected_turn);
-        expect("glBegin", {{"mode", "GL_POINTS"}}, false);
+        t.expect("glBegin", {{"mode", "GL_POINTS"}}, false);
         for (size_t i = 0; i < points.size(); i++) {
             const point &p = points[i];
-            const call &v = calls[at++]; // at most the swap at end, which is none
+            const call &v = t.calls[t.at++]; // at most the swap at end, which is none
             bool same = v.name == "glVertex3f" && v.args.size() == 3;
             const float want[3] = {p.x, p.y, p.z};
             const char *axes[3] = {"x", "y", "z"};
@@ -337,15 +341,33 @@ int main(int argc, char **argv) {
                 fail(v, text);
             }
         }
-        expect("glEnd", {}, false);
-        expect("glFlush", {}, false); // GLUT's, inside its buffer swap
+        t.expect("glEnd", {}, false);
+        t.expect("glFlush", {}, false); // GLUT's, inside its buffer swap
         const std::string expected_swap =
             (wine ? "wglSwapBuffers" : "glXSwapBuffers") + frame;
-        const call &swap = next(false, expected_swap);
+        const call &swap = t.next(false, expected_swap);
         if (!is_swap(swap))
             fail(swap, expected_swap);
         frames++;
     }
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    std::string wine_trace;
+    const std::vector<option> options = {{"--wine", "", &wine_trace}};
+    const long min_frames =
+        read_options(options, args) && args.size() == 1 ? count(args[0]) : -1;
+    if (min_frames < 1)
+        return usage("check_calls", options, "MIN-FRAMES < trace");
+    const bool wine = !wine_trace.empty();
+    const std::vector<point> points = wine ? cloud(msvcrt_rand()) : cloud();
+
+    trace t = read_trace(wine);
+    check_start_up(t, wine);
+    const long frames = check_frames(t, points, wine);
     if (frames < min_frames) {
         std::cerr << "FAIL: the trace ends early\n  Expected: at least " << min_frames
                   << " whole frames\n  Observed: " << frames << "\n";

@@ -1,0 +1,48 @@
+# The commands' builds: each is a preset of CMakePresets.json, configured and
+# built in its own tree, build/PRESET. Sourced; it sets warnings and these
+# functions, and nothing else. build_windows needs windows.sh's
+# freeglut_windows, which it sources.
+
+. "$(dirname "${BASH_SOURCE[0]}")/windows.sh" # freeglut_windows
+
+# The CMake arguments of every build: in CI, a compiler warning is an error.
+warnings=()
+if [ "${CI:-}" = true ]; then warnings=(-DCMAKE_COMPILE_WARNING_AS_ERROR=ON); fi
+
+# build PRESET [CMAKE-ARGUMENT...]: configures build/PRESET with the preset
+# and the arguments, then builds everything, or only the targets named in
+# $targets. The web page's compiler is Emscripten's, whose toolchain file
+# emcmake names, as Emscripten has it done: its preset is configured
+# through emcmake.
+build() {
+    local preset=$1 configure=(cmake)
+    shift
+    [ "$preset" != web ] || configure=(emcmake cmake)
+    "${configure[@]}" -S "$root" --preset "$preset" "$@" >/dev/null
+    (cd "$root" && cmake --build --preset "$preset" --parallel "$(nproc 2>/dev/null || echo 2)" \
+        ${targets:+--target $targets})
+}
+
+# hardening [ARCH]: sets flags to the CMake arguments that compile with the
+# hardening dpkg-buildflags gives Debian's own packages for ARCH (the build
+# machine's architecture by default), where dpkg-buildflags is there.
+hardening() {
+    flags=()
+    command -v dpkg-buildflags >/dev/null || return 0
+    local arch=${1:-$(dpkg --print-architecture)}
+    buildflags() {
+        (cd "$root" && DEB_HOST_ARCH=$arch DEB_BUILD_MAINT_OPTIONS=hardening=+all \
+            dpkg-buildflags --get "$1")
+    }
+    flags=(-DCMAKE_CXX_FLAGS="$(buildflags CPPFLAGS) $(buildflags CXXFLAGS)"
+           -DCMAKE_EXE_LINKER_FLAGS="$(buildflags LDFLAGS)")
+}
+
+# build_windows [CMAKE-ARGUMENT...]: freeglut for Windows in
+# build/freeglut-windows/ (which the windows preset names), then
+# build/windows/orvandel.exe, and its zip and setup program for Windows users.
+build_windows() {
+    freeglut_windows "$root/build/freeglut-windows"
+    build windows "$@" >/dev/null
+    (cd "$root/build/windows" && cpack >/dev/null)
+}
