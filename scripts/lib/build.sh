@@ -46,3 +46,29 @@ build_windows() {
     build windows "$@" >/dev/null
     (cd "$root/build/windows" && cpack >/dev/null)
 }
+
+# only_one WHAT FILE...: prints the one FILE, a glob's matches, that is
+# there; stops, naming WHAT, where there is none or more than one.
+only_one() {
+    local what=$1
+    shift
+    [ $# -eq 1 ] && [ -f "$1" ] || { echo "expected one $what: $*" >&2; exit 1; }
+    echo "$1"
+}
+
+# unpack_zip ZIP FOLDER FILE...: ZIP unpacked into FOLDER, made anew; stops
+# unless it holds FILE... and nothing else, under its one top folder where it
+# has one. Sets unpacked to the folder that holds them.
+unpack_zip() {
+    local zip=$1 folder=$2 held wanted top
+    shift 2
+    rm -rf "$folder"
+    mkdir "$folder"
+    (cd "$folder" && cmake -E tar xf "$zip")
+    unpacked=$folder
+    top=("$folder"/*)
+    [ ${#top[@]} -ne 1 ] || [ ! -d "${top[0]}" ] || unpacked=${top[0]}
+    held=$(cd "$unpacked" && find . ! -type d | sort | tr '\n' ' ')
+    wanted=$(printf './%s\n' "$@" | sort | tr '\n' ' ')
+    [ "$held" = "$wanted" ] || { echo "$zip holds $held, not $*" >&2; exit 1; }
+}
