@@ -36,8 +36,22 @@ marked() {
 
 # The ways to end the terminal, its process $xterm_process and its window
 # $terminal. The close button: the window manager's WM_DELETE_WINDOW message
-# to the window's client.
+# to the window's client. On a loaded machine xterm now and then did not act
+# on a message sent just after its window appeared (and was then idle, its
+# program running): as a user clicks again, the message goes again, up to
+# three times 5 s apart, while the xterm runs.
 close_button() {
+    local sent tries
+    for ((sent = 1; sent <= 3; sent++)); do
+        ((sent == 1)) || echo "the xterm still runs 5 s after its close button: again" >&2
+        delete_window || return 1
+        for ((tries = 0; tries < 50; tries++)); do
+            alive "$xterm_process" || return 0
+            sleep 0.1
+        done
+    done
+}
+delete_window() {
     /usr/bin/python3 - "$terminal" <<'EOF'
 import sys
 from Xlib import X, display, protocol
