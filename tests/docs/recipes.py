@@ -2,7 +2,8 @@
 would run it: the README's manual page by `man -l`; its download check,
 which names the file downloaded, on a small release folder (that file
 present, another missing), on one where the file's bytes changed and on one
-whose SHA256SUMS has no line for it, which must both fail; and
+whose SHA256SUMS has no line for it but one for another file there, which
+must both fail; and
 docs/developing.md's `scripts/bench-report` in a fresh clone, where no
 figures are saved yet, which must say to run scripts/bench and write
 nothing. The recipes that build or measure are run by CI and by the
@@ -81,8 +82,10 @@ if line:
                 f"{hashlib.sha256(b'another').hexdigest()}  orvandel_1.0.0_arm64.deb\n"
                 f"{hashlib.sha256(package).hexdigest()}  {deb}\n")
         (bad / deb).write_bytes(b"a package, changed\n")
+        # Another file downloaded beside it, which SHA256SUMS does list.
+        (unlisted / "orvandel_1.0.0_arm64.deb").write_bytes(b"another")
         (unlisted / "SHA256SUMS").write_text(
-            f"{hashlib.sha256(package).hexdigest()}  orvandel_1.0.0_arm64.deb\n")
+            f"{hashlib.sha256(b'another').hexdigest()}  orvandel_1.0.0_arm64.deb\n")
         done = run(command, good)
         expected = promised.group(1) if promised else f"{deb}: OK"
         check(command, f"status 0 and \"{expected}\"",
