@@ -1,8 +1,8 @@
-"""Every relative link in README.md and docs/*.md leads somewhere: the file
-it names exists, and its #anchor, where it has one, is a heading of that
-page as the forge renders it (lowercased, punctuation dropped, spaces as
-hyphens). Links to other sites are not followed (no network here); links
-inside code are not links.
+"""Every relative link in README.md, docs/*.md and docs/notes/ leads
+somewhere: the file it names exists, and its #anchor, where it has one, is a
+heading of that page as the forge renders it (lowercased, punctuation
+dropped, spaces as hyphens). Links to other sites are not followed (no
+network here); links inside code are not links.
 
     python3 tests/docs/links.py [ROOT]   (the repo's root by default)
 """
@@ -46,7 +46,7 @@ def broken(page):
             yield target, f"{linked.name} has no heading #{anchor}"
 
 
-pages = [root / "README.md"] + sorted((root / "docs").glob("*.md"))
+pages = [root / "README.md"] + sorted((root / "docs").rglob("*.md"))
 count = failures = 0
 for page in pages:
     for target in link.findall(prose(page.read_text(encoding="utf-8"))):

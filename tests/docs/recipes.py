@@ -1,10 +1,13 @@
-"""The README's cheap recipes, run as the README writes them, each where a
-new user would run it: the manual page by `man -l`; the download check of
-Releases on a small release folder, one file present, one missing and, in a
-second folder, one whose bytes changed; and Quick start's
-`scripts/bench-report` in a fresh clone, where no figures are saved yet,
-which must say to run scripts/bench and write nothing. The recipes that
-build or measure are run by CI and by the commands' own tests.
+"""The docs' cheap recipes, run as they are written, each where a new user
+would run it: the README's manual page by `man -l`; its download check,
+which names the file downloaded, on a small release folder (that file
+present, another missing), on one where the file's bytes changed and on one
+whose SHA256SUMS has no line for it but one for another file there, which
+must both fail; and
+docs/developing.md's `scripts/bench-report` in a fresh clone, where no
+figures are saved yet, which must say to run scripts/bench and write
+nothing. The recipes that build or measure are run by CI and by the
+commands' own tests.
 
     python3 tests/docs/recipes.py
 """
@@ -20,15 +23,21 @@ from pathlib import Path
 
 root = Path(__file__).resolve().parent.parent.parent
 readme = (root / "README.md").read_text(encoding="utf-8")
-code = "\n".join(re.findall(r"^```sh\n(.*?)^```", readme, flags=re.S | re.M))
+developing = (root / "docs" / "developing.md").read_text(encoding="utf-8")
 failures = []
 
 
-def recipe(pattern, text):
-    """The first line of TEXT that starts with PATTERN (a regex), or a failure."""
+def shell(page):
+    """The lines of PAGE's sh blocks."""
+    return "\n".join(re.findall(r"^```sh\n(.*?)^```", page, flags=re.S | re.M))
+
+
+def recipe(pattern, text, name):
+    """The first line of TEXT, the sh blocks of the page NAME, that starts
+    with PATTERN (a regex), or a failure."""
     found = re.search(rf"^({pattern}.*)$", text, flags=re.M)
     if not found:
-        failures.append(f"Expected: a recipe /{pattern}/ in README.md; Observed: none")
+        failures.append(f"Expected: a recipe /{pattern}/ in {name}; Observed: none")
         return None
     return found.group(1)
 
@@ -57,22 +66,26 @@ else:
     failures.append("Expected: `man -l ...` in README.md; Observed: none")
 
 # The download check: its comment quotes what the user sees.
-line = recipe(r"sha256sum ", code)
+line = recipe(r"[^#\n]*sha256sum ", shell(readme), "README.md")
 if line:
     command, _, comment = line.partition("#")
     command = command.strip()
     promised = re.search(r'"([^"]*)"', comment)
     deb = promised.group(1).split(":")[0] if promised else "orvandel_1.0.0_amd64.deb"
     with tempfile.TemporaryDirectory() as work:
-        good, bad = Path(work, "good"), Path(work, "bad")
+        good, bad, unlisted = Path(work, "good"), Path(work, "bad"), Path(work, "unlisted")
         package = b"a package\n"
-        for folder in good, bad:
+        for folder in good, bad, unlisted:
             folder.mkdir()
             (folder / deb).write_bytes(package)
             (folder / "SHA256SUMS").write_text(
                 f"{hashlib.sha256(b'another').hexdigest()}  orvandel_1.0.0_arm64.deb\n"
                 f"{hashlib.sha256(package).hexdigest()}  {deb}\n")
         (bad / deb).write_bytes(b"a package, changed\n")
+        # Another file downloaded beside it, which SHA256SUMS does list.
+        (unlisted / "orvandel_1.0.0_arm64.deb").write_bytes(b"another")
+        (unlisted / "SHA256SUMS").write_text(
+            f"{hashlib.sha256(b'another').hexdigest()}  orvandel_1.0.0_arm64.deb\n")
         done = run(command, good)
         expected = promised.group(1) if promised else f"{deb}: OK"
         check(command, f"status 0 and \"{expected}\"",
@@ -82,9 +95,12 @@ if line:
         check(f"{command} on a changed file", f"a status other than 0 and \"{deb}: FAILED\"",
               f"status {done.returncode}: {done.stdout.strip()!r}",
               done.returncode != 0 and f"{deb}: FAILED" in done.stdout)
+        done = run(command, unlisted)
+        check(f"{command} where SHA256SUMS has no line for {deb}", "a status other than 0",
+              f"status {done.returncode}: {done.stdout.strip()!r}", done.returncode != 0)
 
 # scripts/bench-report before any scripts/bench: a fresh clone's scripts/.
-line = recipe(r"scripts/bench-report", code)
+line = recipe(r"scripts/bench-report", shell(developing), "docs/developing.md")
 if line:
     command = line.partition("#")[0].strip()
     with tempfile.TemporaryDirectory() as clone:
@@ -99,5 +115,5 @@ if line:
 
 for failure in failures:
     print(f"FAIL: {failure}")
-print(f"{'FAILED' if failures else 'passed'}: the README's man -l, download check and bench-report recipes")
+print(f"{'FAILED' if failures else 'passed'}: the docs' man -l, download check and bench-report recipes")
 sys.exit(1 if failures else 0)
