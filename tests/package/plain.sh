@@ -23,11 +23,11 @@ looked=$(grep -E '^(GTest_DIR|GTEST_[A-Z_]*|OSMESA_[A-Z_]*|CALLGRIND_INCLUDE_DIR
     "$folder/CMakeCache.txt" | sort) || true
 expected=$'BUILD_TESTING:BOOL=OFF\nORVANDEL_BENCHMARKS:BOOL=OFF'
 [ "$looked" = "$expected" ] ||
-    fail "Expected: the tests and the benchmark off, none of their dependencies looked for: $(echo $expected); Observed: $(echo $looked)"
+    fail "Expected: the tests and the benchmark off, none of their dependencies looked for: ${expected//$'\n'/ }; Observed: ${looked//$'\n'/ }"
 "$cmake" --build "$folder" --parallel "$(nproc 2>/dev/null || echo 2)" >"$log" 2>&1 ||
     fail "Expected: the plain tree built; Observed: $(tail -n 20 "$log")"
 for built in orvandel orvandel.6.gz; do
     [ -s "$folder/$built" ] || fail "Expected: $built built; Observed: $(ls "$folder")"
 done
 [ -x "$folder/orvandel" ] || fail "Expected: orvandel a program; Observed: $(ls -l "$folder/orvandel")"
-echo "a plain configure and build, GoogleTest hidden: $(cd "$folder" && ls orvandel orvandel.6.gz | xargs); nothing else looked for"
+echo "a plain configure and build, GoogleTest hidden: orvandel and orvandel.6.gz built, nothing else looked for"
