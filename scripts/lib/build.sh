@@ -19,9 +19,10 @@ build() {
     shift
     if [ "$preset" = web ]; then
         # emcmake first says on stderr the cmake line it runs: left out.
-        emcmake cmake -S "$root" --preset web "$@" 2>&1 >/dev/null | sed '/^configure: cmake /d' >&2
+        emcmake cmake -S "$root" --preset web "$@" 2>&1 >/dev/null | sed '/^configure: cmake /d' >&2 ||
+            return
     else
-        cmake -S "$root" --preset "$preset" "$@" >/dev/null
+        cmake -S "$root" --preset "$preset" "$@" >/dev/null || return
     fi
     (cd "$root" && cmake --build --preset "$preset" --parallel "$(nproc 2>/dev/null || echo 2)" \
         ${targets:+--target $targets})
