@@ -30,6 +30,7 @@ cases=(
     "|run -geometry 320x240|g++ freeglut3-dev xvfb"
     "|package|g++ freeglut3-dev dpkg-dev"
     "|test -L unit|g++ libgtest-dev xvfb clang valgrind"
+    "|pictures|g++ freeglut3-dev xvfb python3-pil"
 )
 for case in "${cases[@]}"; do
     IFS='|' read -r display command packages <<<"$case"
