@@ -7,8 +7,9 @@ need() {
     local missing=() package
     if ! command -v dpkg-query >/dev/null || ! command -v apt-get >/dev/null; then
         echo "This is not a Debian or Ubuntu system: install by hand a C++ compiler," \
-             "CMake, freeglut (or another GLUT), GLU, the X11 headers, GoogleTest and OSMesa;" \
-             "for the tests also Xvfb, Mesa, x11-utils, xdotool, apitrace and ImageMagick." >&2
+             "CMake, freeglut (or another GLUT), GLU and the X11 headers;" \
+             "for the tests also GoogleTest, OSMesa, valgrind's headers, Xvfb, Mesa, x11-utils," \
+             "xdotool, apitrace and ImageMagick." >&2
         local tool
         for tool in cmake c++; do
             command -v "$tool" >/dev/null || exit 1
@@ -41,14 +42,16 @@ need() {
 }
 
 # as_root WHAT COMMAND: sets sudo to what runs a command as root: nothing for
-# root, sudo for a user who has it. A user without it is told once what
-# needs root and the COMMAND to run as root, and the command ends with 1.
+# root, sudo for a user who has it. A user without it (a Debian installed
+# with a root password has no sudo) is told once what needs root and the
+# COMMAND to run as root, with su, which every Debian has, and the command
+# ends with 1.
 as_root() {
     sudo=()
     [ "$(id -u)" -ne 0 ] || return 0
     command -v sudo >/dev/null && sudo=(sudo) && return 0
     echo "This needs root for $1, and there is no sudo here. As root, run: $2" >&2
-    echo "then run this again (or install sudo, as root: apt-get install sudo, and allow this user to use it)." >&2
+    echo "(from this account: su -c '$2', which asks for root's password), then run this again." >&2
     exit 1
 }
 

@@ -15,10 +15,15 @@ if [ "${CI:-}" = true ]; then warnings=(-DCMAKE_COMPILE_WARNING_AS_ERROR=ON); fi
 # emcmake names, as Emscripten has it done: its preset is configured
 # through emcmake.
 build() {
-    local preset=$1 configure=(cmake)
+    local preset=$1
     shift
-    [ "$preset" != web ] || configure=(emcmake cmake)
-    "${configure[@]}" -S "$root" --preset "$preset" "$@" >/dev/null
+    if [ "$preset" = web ]; then
+        # emcmake first says on stderr the cmake line it runs: left out.
+        emcmake cmake -S "$root" --preset web "$@" 2>&1 >/dev/null | sed '/^configure: cmake /d' >&2 ||
+            return
+    else
+        cmake -S "$root" --preset "$preset" "$@" >/dev/null || return
+    fi
     (cd "$root" && cmake --build --preset "$preset" --parallel "$(nproc 2>/dev/null || echo 2)" \
         ${targets:+--target $targets})
 }
@@ -38,13 +43,27 @@ hardening() {
            -DCMAKE_EXE_LINKER_FLAGS="$(buildflags LDFLAGS)")
 }
 
+# quiet_cpack [CPACK-OPTION...]: cpack in the current folder, without the
+# lines that tell its steps ("CPack: Install projects", "CPack: - package:
+# ... generated.", and CPackDeb's "- Generating dependency list" on stderr):
+# its errors and warnings are shown, and with -V, --verbose, --debug or a
+# trace all it says. The status is cpack's.
+quiet_cpack() {
+    local argument
+    for argument; do
+        case $argument in -V | --verbose | --debug | --trace | --trace-expand) cpack "$@"; return ;; esac
+    done
+    { cpack "$@" 2>&1 1>&3 3>&- | sed '/^CPackDeb: - Generating dependency list$/d' >&2; } 3>&1 |
+        sed '/^CPack: /d'
+}
+
 # build_windows [CMAKE-ARGUMENT...]: freeglut for Windows in
 # build/freeglut-windows/ (which the windows preset names), then
 # build/windows/orvandel.exe, and its zip and setup program for Windows users.
 build_windows() {
     freeglut_windows "$root/build/freeglut-windows"
     build windows "$@" >/dev/null
-    (cd "$root/build/windows" && cpack >/dev/null)
+    (cd "$root/build/windows" && quiet_cpack >/dev/null)
 }
 
 # only_one WHAT FILE...: prints the one FILE, a glob's matches, that is

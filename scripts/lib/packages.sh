@@ -3,9 +3,12 @@
 
 . "$(dirname "${BASH_SOURCE[0]}")/targets.sh" # program_libraries
 
-# The program's libraries (targets.sh); libosmesa6-dev: the web page's GL is
-# tested against Mesa's own matrices.
-build_packages=(g++ cmake make pkg-config "${program_libraries[@]}" libgtest-dev libosmesa6-dev)
+# The program's libraries (targets.sh), and what else the default preset
+# builds, its tests and the benchmark's variants: libosmesa6-dev, as the web
+# page's GL is tested against Mesa's own matrices; valgrind, whose
+# <valgrind/callgrind.h> the benchmark's frame counter includes.
+build_packages=(g++ cmake make pkg-config "${program_libraries[@]}" libgtest-dev libosmesa6-dev
+                valgrind)
 # Xvfb, Mesa's software renderer and the tools the display tests observe with.
 display_packages=(xvfb xauth libgl1-mesa-dri x11-utils mesa-utils xdotool apitrace imagemagick)
 # python3 runs the program on a pseudo-terminal; strace watches its system calls.

@@ -34,7 +34,7 @@ help_or_usage() {
 # usage_error MESSAGE: the message and the command's usage lines on stderr,
 # and status 2.
 usage_error() {
-    echo "$1" >&2
+    printf '%s\n' "$1" >&2
     header_comment usage >&2
     exit 2
 }
@@ -69,15 +69,16 @@ is_repeat() { [[ $1 =~ ^(until-fail|until-pass|after-timeout):[1-9][0-9]*$ ]]; }
 
 # option_names TOOL [KIND]: the options in TOOL_options (of that kind of
 # value, "" for none), sorted, on one line; one that takes its value joined
-# shown as -jCOUNT.
+# shown as -jCOUNT. printf, not echo, which takes -E for an option of its
+# own and prints nothing.
 option_names() {
     local -n table=${1}_options
     local option
     for option in "${!table[@]}"; do
         [ $# -eq 1 ] || [ "${table[$option]}" = "$2" ] || continue
         [[ $option != *'*' ]] || option=${option%\*}${table[$option]^^}
-        echo "$option"
-    done | sort | xargs
+        printf '%s\n' "$option"
+    done | sort | paste -s -d ' ' -
 }
 
 # check_options TOOL ARGUMENT...: with --help or -h among the arguments, the

@@ -21,7 +21,11 @@ elf_machine() {
 
 # beyond_baseline ARCH PROGRAM: what in the program asks for more than
 # Debian's baseline for ARCH, one finding a line; nothing where it asks for
-# no more. armhf (ARMv7-A with VFPv3-D16; no NEON, no integer division):
+# no more. For an architecture it has no rule for, it says so and fails:
+# nothing checked is no pass. amd64 (x86-64, with SSE2 at most): the
+# instructions of later extensions that a compiler emits (SSE3 to SSE4.2,
+# POPCNT, LZCNT, BMI, MOVBE, ADX, and all of AVX, whose mnemonics begin
+# with v, and its registers). armhf (ARMv7-A with VFPv3-D16; no NEON, no integer division):
 # the attributes that GCC records from -march, -mcpu and -mfpu (readelf -A).
 # arm64 (ARMv8.0-A): its programs carry no such attributes, so the code:
 # the instructions of later versions that a compiler emits (atomics,
@@ -29,6 +33,19 @@ elf_machine() {
 # the hint space, SVE).
 beyond_baseline() {
     case $1 in
+    amd64)
+        LC_ALL=C objdump -d --no-show-raw-insn "$2" | awk -F'\t' '
+            NF >= 2 {
+                split($2, word, " "); op = word[1]; args = word[2]
+                if ((op ~ /^v/ && op !~ /^ver[rw]$/) || args ~ /%([yz]mm[0-9]|k[0-7])/ ||
+                    op ~ /^(addsubp[sd]|hadd[ps][sd]|hsubp[sd]|lddqu|movddup|movs[hl]dup|fisttp[sl]?|monitor|mwait)$/ ||
+                    op ~ /^(pshufb|ph(add|sub)(w|d|sw)|pmaddubsw|pmulhrsw|psign[bwd]|pabs[bwd]|palignr)$/ ||
+                    op ~ /^(blendv?p[sd]|dpp[sd]|extractps|insertps|movntdqa|mpsadbw|packusdw|pblend(vb|w)|pcmpeqq|pextr[bdq]|phminposuw|pinsr[bdq]|pmax(sb|sd|ud|uw)|pmin(sb|sd|ud|uw)|pmov[sz]x(bw|bd|bq|wd|wq|dq)|pmuldq|pmulld|ptest|round[ps][sd])$/ ||
+                    op ~ /^(crc32[bwlq]?|pcmp[ei]str[im]|pcmpgtq|popcnt[wlq]?|lzcnt[wlq]?|tzcnt[wlq]?|movbe[wlq]?|adcx[lq]?|adox[lq]?)$/ ||
+                    op ~ /^(andn|bextr|blsi|blsmsk|blsr|bzhi|mulx|pdep|pext|rorx|sarx|shlx|shrx)[lq]?$/)
+                    print "an instruction beyond x86-64 with SSE2 at" $1 " " op " " args
+            }' | head -n 5
+        ;;
     armhf)
         LC_ALL=C readelf -A "$2" | awk -F': ' '
             BEGIN {
@@ -57,6 +74,10 @@ beyond_baseline() {
                     args ~ /(^|[ ,{])z[0-9]+\./)
                     print "an instruction of a later ARMv8 or SVE at" $1 " " op " " args
             }' | head -n 5
+        ;;
+    *)
+        echo "no baseline rule for $1: beyond_baseline (tests/arm/lib.sh) has rules for amd64, arm64 and armhf"
+        return 1
         ;;
     esac
 }

@@ -56,9 +56,10 @@ gzip -dc "$work/root/usr/share/man/man6/orvandel.6.gz" | cmp -s - "$MANPAGE" ||
 
 [[ $(elf_machine "$program") =~ $machine ]] ||
     fail "Architecture $architecture, but its program's is \"$(elf_machine "$program")\": $(file -b "$program")"
-beyond=$(beyond_baseline "$architecture" "$program")
+# A finding, or the reason it could not check, on its output.
+beyond=$(beyond_baseline "$architecture" "$program") || true
 [ -z "$beyond" ] || fail "the program asks for more than Debian's $architecture baseline
-  Expected: nothing beyond it (armhf: ARMv7-A, VFPv3-D16; arm64: ARMv8.0-A)
+  Expected: nothing beyond it (amd64: x86-64; armhf: ARMv7-A, VFPv3-D16; arm64: ARMv8.0-A)
   Observed: $beyond"
 while read -r align; do
     ((align >= page_size && align % page_size == 0)) ||

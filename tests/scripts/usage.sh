@@ -47,6 +47,8 @@ bad=(
     "web --no-such-option" "test -L" "test unit" "test -L unit x" "test -Lunit" "test -j x"
     "test --repeat forever" "test --timeout" "windows -R" "arm -E -V" "web -LE" "package -G"
     "package -G NSIS" "package -D X" "package -B x" "package -C" "bench 0" "bench 5 x" "bench 1 2 3" "pictures x" "icons -x" "debian trixie"
+    "icons a b" "icons $scripts/run" "debian trixie -x" "debian -x true" "bench-report --no-such-option" "bench-report a b"
+    "bench-report --profile a b" "bench-report --profile a b c d" "bench-report --output $work/none"
 )
 # scripts/debian tells the suites by distro-info-data, which it installs.
 if [ "$(id -u)" -eq 0 ] && [ -f /usr/share/distro-info/debian.csv ]; then
@@ -55,7 +57,38 @@ fi
 for case in "${bad[@]}"; do
     read -ra arguments <<<"$case"
     run 2 "${arguments[@]}"
+    # The reason first, then the usage.
+    [[ $(head -n 1 "$work/err") != usage:* ]] ||
+        fail "scripts/$case: Expected: the reason, then the usage; Observed: $(cat "$work/err")"
     echo "scripts/$case: $(head -n 1 "$work/err")"
+done
+
+# scripts/debian's help, asked for after the suite, before a command.
+for option in --help -h; do
+    run 0 debian trixie "$option"
+    echo "scripts/debian trixie $option: its usage"
+done
+
+# Every option of ctest's table, each of them a word of --help's lists and of
+# an unknown option's error, -E among them.
+. "$scripts/lib/usage.sh"
+listed=()
+for option in "${!ctest_options[@]}"; do
+    [[ $option != *'*' ]] || option=${option%\*}${ctest_options[$option]^^}
+    listed+=("$option")
+done
+for command in test arm windows web; do
+    run 0 "$command" --help
+    cp "$work/out" "$work/help"
+    run 2 "$command" --no-such-option
+    for said in help err; do
+        words=$(tr ' ' '\n' <"$work/$said")
+        for option in "${listed[@]}"; do
+            grep -qxF -- "$option" <<<"$words" ||
+                fail "scripts/$command's $said: Expected: $option among the options; Observed: $(cat "$work/$said")"
+        done
+    done
+    echo "scripts/$command: --help and an unknown option's error list its ${#listed[@]} ctest options"
 done
 
 # The program's own bad arguments, through scripts/run with no display: cmake
