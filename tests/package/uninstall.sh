@@ -51,6 +51,9 @@ for row in "${cases[@]}"; do
             mkdir -p "$work/case/$path"
         else
             mkdir -p "$(dirname "$work/case/$path")" && echo "$path, there before" >"$work/case/$path"
+            # Older than the build: cmake --install takes a file of the
+            # same time as its own for up to date, and leaves it.
+            touch -d @946684800 "$work/case/$path"
         fi
     done
     before=$(snapshot)
@@ -82,7 +85,8 @@ for row in "${cases[@]}"; do
         (cd "$build" && ctest --output-on-failure --parallel "$(nproc 2>/dev/null || echo 2)" -L package)
         tested=yes
     fi
-    (cd "$work" && eval "$uninstall")
+    (cd "$work" && eval "$uninstall") >"$work/uninstall.log" 2>&1 ||
+        fail "$name: Expected: \"$uninstall\" to succeed; Observed: $(cat "$work/uninstall.log")"
     after=$(snapshot)
     [ "$after" = "$expected" ] ||
         fail "$name: after \"$uninstall\": Expected: $(echo $expected); Observed: $(echo $after)"
