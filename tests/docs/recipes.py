@@ -57,7 +57,7 @@ else:
     failures.append("Expected: `man -l ...` in README.md; Observed: none")
 
 # The download check: its comment quotes what the user sees.
-line = recipe(r"sha256sum ", code)
+line = recipe(r"(sha256sum |awk .*\| sha256sum )", code)
 if line:
     command, _, comment = line.partition("#")
     command = command.strip()

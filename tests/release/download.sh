@@ -32,7 +32,7 @@ line=$(grep -n " $file\$" "$work/release/SHA256SUMS" | cut -d : -f 1)
 start=$(head -n $((line - 1)) "$work/release/SHA256SUMS" | wc -c)
 
 # case|expected status (0, or 1 for any other)|the change, run in the
-# download's folder|the name the user gives
+# download's folder|the name of the file the user has
 cases=(
     "as released|0|:|$file"
     "its line deleted|1|sed -i '${line}d' SHA256SUMS|$file"
@@ -48,7 +48,8 @@ for case in "${cases[@]}"; do
     rm -rf "$work/download" && cp -r "$work/release" "$work/download"
     (cd "$work/download" && eval "$change")
     status=0
-    (cd "$work/download" && file=$given && eval "$check") >"$work/said" 2>&1 || status=$?
+    # The check with the name the user has in place of the one it shows.
+    (cd "$work/download" && eval "${check//"$file"/$given}") >"$work/said" 2>&1 || status=$?
     said=$(tr '\n' ' ' <"$work/said")
     if ((expected == 0)); then
         ((status == 0)) && [ "$said" = "$given: OK " ] ||

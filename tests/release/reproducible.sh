@@ -5,8 +5,10 @@
 # the C.UTF-8 locale, the other with umask 002, Asia/Tokyo, fr_FR.UTF-8 and
 # a clock three days ahead (faketime) and a freeglut for Windows fetched
 # and built in its clone, make the same SHA256SUMS; where they
-# differ, diffoscope shows how the first file that differs does. Then: the
-# release's programs are hardened (hardening.sh), its SHA256SUMS checks, a
+# differ, diffoscope shows how the first file that differs does; both are
+# unsigned (a signature holds the time it was made). Then: each dist/ holds
+# exactly a release's files, named in its SHA256SUMS (dist.sh), the
+# release's programs are hardened (hardening.sh), a
 # tree with uncommitted changes is refused, a build that fails leaves the
 # previous dist/ as it was, and a bad argument is a usage error.
 set -euo pipefail
@@ -44,6 +46,7 @@ git clone -q "$root" "$second"
 # tree's, the second fetches and builds its own, under faketime.
 freeglut=$root/build/freeglut-windows
 unset SOURCE_DATE_EPOCH ORVANDEL_FREEGLUT_WINDOWS
+export ORVANDEL_SIGNING_KEY=
 
 start=$SECONDS
 (cd "$first" && umask 022 && TZ=UTC LANG=C.UTF-8 LC_ALL=C.UTF-8 ORVANDEL_FREEGLUT_WINDOWS=$freeglut \
@@ -70,7 +73,8 @@ if ! cmp -s "$first/dist/SHA256SUMS" "$second/dist/SHA256SUMS"; then
 fi
 echo "both releases made:"
 cat "$first/dist/SHA256SUMS"
-(cd "$second/dist" && sha256sum --quiet -c SHA256SUMS) || fail "the second release's SHA256SUMS does not check"
+bash "$here/dist.sh" "$first/dist"
+bash "$here/dist.sh" "$second/dist"
 bash "$here/hardening.sh" "$first/dist"
 
 # Refusals, in the first clone.
