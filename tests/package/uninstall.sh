@@ -31,6 +31,8 @@ snapshot() {
     done)
 }
 
+# Every folder the install puts files in (installed.txt lists its files).
+folders=$(sed 's|[^/]*$||' "$(dirname "$0")/installed.txt" | sort -u | sed 's|^|opt/full/|' | tr '\n' ' ')
 # case|DESTDIR (under the case's folder; empty: none)|prefix (under it)|
 # there before (folders end with /; a file holds its own name)|replaced|
 # installs
@@ -40,6 +42,7 @@ cases=(
     "a DESTDIR that exists|stage|opt/orvandel|stage/keep.txt||1"
     "a prefix with spaces||Mes outils/Orvändel démo|Mes outils/||1"
     "installed twice||opt/orvandel|opt/||2"
+    "every folder there before||opt/full|$folders||1"
 )
 tested=
 for row in "${cases[@]}"; do
