@@ -40,8 +40,11 @@ LOCPATH=$work/locales LC_ALL=fr_FR.UTF-8 locale -k decimal_point | grep -qx 'dec
 # a " (docs/reproducible.md, "What is reproducible").
 first="$work/one=1 %d"
 second="$work/other path/ça'\"va/orvandel"
-git clone -q "$root" "$first"
-git clone -q "$root" "$second"
+# For any user, of a tree another owns too: git refuses to read a
+# repository of another owner unless the global configuration says so.
+printf '[safe]\n\tdirectory = *\n' >"$work/gitconfig"
+GIT_CONFIG_GLOBAL=$work/gitconfig git clone -q "$root" "$first"
+GIT_CONFIG_GLOBAL=$work/gitconfig git clone -q "$root" "$second"
 # freeglut for Windows is the toolchain's: the first release takes this
 # tree's, the second fetches and builds its own, under faketime.
 freeglut=$root/build/freeglut-windows

@@ -72,7 +72,10 @@ mkdir -p "$work/freeglut/install/lib/cmake/FreeGLUT"
 touch "$work/freeglut/install/lib/cmake/FreeGLUT/FreeGLUTConfig.cmake"
 
 clone=$work/clone
-git clone -q "$source" "$clone"
+# For any user, of a tree another owns too: git refuses to read a
+# repository of another owner unless the global configuration says so.
+printf '[safe]\n\tdirectory = *\n' >"$work/gitconfig"
+GIT_CONFIG_GLOBAL=$work/gitconfig git clone -q "$source" "$clone"
 cp -r "$source/scripts/." "$clone/scripts/"
 git -C "$clone" add -A scripts
 git -C "$clone" -c user.name=test -c user.email=test@localhost commit -qm "this tree's scripts" >/dev/null || true
