@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # A rerun of scripts/release that fails at its first step, that fails at
-# one architecture's build alone after another's was made, or that Ctrl+C
-# stops at its first step, leaves the previous dist/ as it was, with status
-# 1 or 130, and no scratch folder; one whose every step is made replaces it
-# with a dist/ of exactly the release's files and a SHA256SUMS of each
-# (tests/release/dist.sh). It runs in a clone of this tree's commit with
+# one architecture's build alone (the second's) after the first's was made,
+# or that Ctrl+C stops at its first step, leaves the previous dist/ as it
+# was, with status 1 or 130, and no scratch folder; one whose every step is
+# made replaces it with a dist/ of exactly the release's files and a
+# SHA256SUMS of each (tests/release/dist.sh). It runs in a clone of this tree's commit with
 # this tree's scripts/, against stand-ins first on PATH whose builds take a
 # moment (tests/release/standins.sh).
 set -euo pipefail
@@ -32,12 +32,16 @@ no_scratch() {
     [ -z "$left" ] || fail "$1: Expected: no scratch folder; Observed: $left"
 }
 
+# The first two architectures of a release (targets.sh), their presets.
+mapfile -t architectures < <(targets_for release)
+target "${architectures[0]}" && first=$target_preset
+target "${architectures[1]}" && second=$target_preset
 # how the builds end (CMAKE_STANDIN)|expected status|expected in the output|
 # a build made before the failure (a preset)
 cases=(
-    "fails|1|release: amd64 failed|"
-    "fails arm64|1|release: arm64 failed|package"
-    "waits|130|== amd64|"
+    "fails|1|release: ${architectures[0]} failed|"
+    "fails $second|1|release: ${architectures[1]} failed|$first"
+    "waits|130|== ${architectures[0]}|"
 )
 for case in "${cases[@]}"; do
     IFS='|' read -r how expected message made <<<"$case"
