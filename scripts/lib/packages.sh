@@ -40,3 +40,6 @@ compositor_packages=(weston xwayland)
 # freeglut's source package; nsis makes the setup program (makensis).
 windows_packages=(g++-mingw-w64-i686 wine wine32:i386 wine64 libgl1:i386 libgl1-mesa-dri:i386
                   dpkg-dev nsis)
+# gnupg: scripts/release signs SHA256SUMS with the maintainer's key, and its
+# test signs and verifies with a key of its own.
+signing_packages=(gnupg)

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # cmake --install writes under its prefix the program, its manual page,
 # compressed without a name or time in it, and the desktop's menu entry,
-# icons and AppStream metainfo, and nothing else anywhere; a prefix that
+# icons and AppStream metainfo, and nothing else anywhere, and lists the
+# files and the folders it made where it made them; a prefix that
 # cannot be made ends in CMake's own error, with nothing installed.
 . "$(dirname "$0")/lib.sh"
 : "${BUILD:?the build folder}" "${CMAKE:?cmake}" "${MANPAGE:?source of the manual page}"
@@ -16,9 +17,15 @@ DESTDIR=$dest "$CMAKE" --install "$BUILD" --prefix "$prefix" >"$work/install.log
 expected=$(sed "s|^|$prefix/|" "$(dirname "$0")/installed.txt" | sort)
 written=$(cd "$dest" && find . ! -type d | sed 's/^\.//' | sort)
 [ "$written" = "$expected" ] || fail "installed: $(echo $written); expected: $(echo $expected)"
+# The manifest and the folders' note name the paths written: the staged
+# ones, every folder of the stage (made by the install, as the stage was).
 manifest=$(sort "$BUILD/install_manifest.txt")
-[ "$manifest" = "$expected" ] ||
-    fail "install_manifest.txt lists: $(echo $manifest); expected: $(echo $expected)"
+[ "$manifest" = "$(sed "s|^|$dest|" <<<"$expected")" ] ||
+    fail "Expected: install_manifest.txt listing: $(echo $expected) under $dest; Observed: $(echo $manifest)"
+folders=$(sort "$BUILD/install_folders.txt")
+made=$(find "$dest" -type d | sort)
+[ "$folders" = "$made" ] ||
+    fail "Expected: install_folders.txt listing the folders made: $(echo $made); Observed: $(echo $folders)"
 staged=$dest$prefix
 [ -x "$staged/bin/orvandel" ] || fail "bin/orvandel is not executable"
 cmp -s "$staged/bin/orvandel" "$BUILD/orvandel" || fail "bin/orvandel is not the program built in $BUILD"

@@ -5,8 +5,10 @@
 # the C.UTF-8 locale, the other with umask 002, Asia/Tokyo, fr_FR.UTF-8 and
 # a clock three days ahead (faketime) and a freeglut for Windows fetched
 # and built in its clone, make the same SHA256SUMS; where they
-# differ, diffoscope shows how the first file that differs does. Then: the
-# release's programs are hardened (hardening.sh), its SHA256SUMS checks, a
+# differ, diffoscope shows how the first file that differs does; both are
+# unsigned (a signature holds the time it was made). Then: each dist/ holds
+# exactly a release's files, named in its SHA256SUMS (dist.sh), the
+# release's programs are hardened (hardening.sh), a
 # tree with uncommitted changes is refused, a build that fails leaves the
 # previous dist/ as it was, and a bad argument is a usage error.
 set -euo pipefail
@@ -38,12 +40,16 @@ LOCPATH=$work/locales LC_ALL=fr_FR.UTF-8 locale -k decimal_point | grep -qx 'dec
 # a " (docs/reproducible.md, "What is reproducible").
 first="$work/one=1 %d"
 second="$work/other path/ça'\"va/orvandel"
-git clone -q "$root" "$first"
-git clone -q "$root" "$second"
+# For any user, of a tree another owns too: git refuses to read a
+# repository of another owner unless the global configuration says so.
+printf '[safe]\n\tdirectory = *\n' >"$work/gitconfig"
+GIT_CONFIG_GLOBAL=$work/gitconfig git clone -q "$root" "$first"
+GIT_CONFIG_GLOBAL=$work/gitconfig git clone -q "$root" "$second"
 # freeglut for Windows is the toolchain's: the first release takes this
 # tree's, the second fetches and builds its own, under faketime.
 freeglut=$root/build/freeglut-windows
 unset SOURCE_DATE_EPOCH ORVANDEL_FREEGLUT_WINDOWS
+export ORVANDEL_SIGNING_KEY=
 
 start=$SECONDS
 (cd "$first" && umask 022 && TZ=UTC LANG=C.UTF-8 LC_ALL=C.UTF-8 ORVANDEL_FREEGLUT_WINDOWS=$freeglut \
@@ -70,7 +76,8 @@ if ! cmp -s "$first/dist/SHA256SUMS" "$second/dist/SHA256SUMS"; then
 fi
 echo "both releases made:"
 cat "$first/dist/SHA256SUMS"
-(cd "$second/dist" && sha256sum --quiet -c SHA256SUMS) || fail "the second release's SHA256SUMS does not check"
+bash "$here/dist.sh" "$first/dist"
+bash "$here/dist.sh" "$second/dist"
 bash "$here/hardening.sh" "$first/dist"
 
 # Refusals, in the first clone.
