@@ -6,6 +6,7 @@
 #include "frame.h"
 #include "standin.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <string>
@@ -96,15 +97,20 @@ TEST_F(DisplayName, RefusesANegativeScreenAsFreeglutWouldAndPassesTheRest) {
         argv.push_back(nullptr);
         const int argc = static_cast<int>(c.words.size());
 
+        // Each in a child process, which the check may end.
         if (c.refused != nullptr) {
             const std::string message = "freeglut (" + c.words[0] +
                                         "): failed to open display '" + c.refused + "'\n";
             EXPECT_EXIT(start_window_system(argc, argv.data()),
                         ::testing::ExitedWithCode(1), exactly(message));
         } else {
-            standin::reset();
-            start_window_system(argc, argv.data());
-            EXPECT_EQ(standin::names(), std::vector<std::string>{"XSetErrorHandler"});
+            EXPECT_EXIT(
+                {
+                    start_window_system(argc, argv.data());
+                    fputs("went on to glutInit\n", stderr);
+                    exit(0);
+                },
+                ::testing::ExitedWithCode(0), exactly("went on to glutInit\n"));
         }
     }
 }
