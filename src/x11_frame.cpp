@@ -11,19 +11,15 @@
 #include <cstdlib>
 #include <xcb/xcb.h>
 
-// An X error that arrives while a frame ends (in the swap or the drain) is
-// kept while Xlib reports it, its display locked, and handed after the drain
-// to the handler that was in place, Xlib's default one: handed on at once,
-// its exit can wait for that lock for good on zink. One during the drawing
-// goes to that handler at once: kept, it lets the driver go on with what the
-// failed request did not give it, and virgl then waits for good.
-// docs/testing.md, "A window's end on zink and virgl", says what each way did.
-// The one call after the swap could not tell the two apart: the drawing and
-// the swap both lie between two drains, and an error raised in either (a
-// failed XGetGeometry while drawing, GLX's own GLXBadDrawable in the swap)
-// names the last request sent; hence frame_drawn().
-// Xlib calls the handler on the thread whose call read the error, hence the
-// atomic flags.
+// An X error that arrives while a frame ends (from frame_drawn through the
+// drain) is kept, and handed after the drain, with no Xlib lock held, to the
+// handler that was in place, Xlib's default one; one during the drawing goes
+// there at once (docs/testing.md, "A window's end on zink and virgl", says
+// why: zink and virgl hang otherwise). The mark comes before the swap: the
+// drawing and the swap lie between the same two drains, and an error of
+// either names the last request sent, so nothing after the swap tells them
+// apart. Xlib calls the handler on the thread whose call read the error,
+// hence the atomic flags.
 static XErrorHandler xlib_error_handler;
 static std::atomic<bool> frame_ending{false};
 static XErrorEvent first_error;
