@@ -3,33 +3,10 @@
 // in place about (1, 1, 0) by 0.25 degrees a frame, for as long as the
 // process runs.
 
+#include "frame.h"
+
 #include <GL/glut.h>
 #include <cstdlib>
-
-#ifdef ORVANDEL_X11
-#include <GL/glx.h>
-#include <X11/Xlib.h>
-#include <atomic>
-#elif defined(_WIN32)
-#include <windows.h>
-#endif
-
-#ifdef __EMSCRIPTEN__
-#include <emscripten.h>
-#include <emscripten/html5.h>
-
-// A page's script must give the browser its turn: the loop waits here, its
-// stack kept by Asyncify, for the browser's next animation frame, and while
-// the browser has taken the WebGL context away, until it gives it back.
-EM_ASYNC_JS(void, next_animation_frame, (),
-            { await new Promise(function(resume) { requestAnimationFrame(resume); }); });
-
-static void wait_for_frame() {
-    do
-        next_animation_frame();
-    while (emscripten_is_webgl_context_lost(emscripten_webgl_get_current_context()));
-}
-#endif
 
 class particle {
 public:
@@ -56,89 +33,11 @@ float advance(float angle) {
     return angle + 0.25f;
 }
 
-#ifdef ORVANDEL_X11
-// An X error that arrives while a frame ends (in the swap or the drain
-// after it: the window destroyed by another client, say) is kept while
-// Xlib reports it, then handed after the drain to the handler that was in
-// place, Xlib's default one (neither freeglut nor Mesa leaves one of its
-// own there): the same "X Error of failed request" report, the same exit
-// status 1, every exit handler running as usual. Xlib calls a handler with
-// the display locked, and its default handler calls exit: freeglut's exit
-// handler then closes the display, which on zink waits for zink's
-// presenting thread, itself waiting for that lock, for good; zink's
-// glXSwapBuffers reports the destroyed window so. After the drain no Xlib
-// lock is held, and nothing between the swap and there acts on what failed.
-// An error during the frame's drawing goes to Xlib's default handler at
-// once: kept, it would let the driver go on with what the failed request
-// did not give it (Mesa's software path with the size of a destroyed
-// window, after which virgl waits for good). docs/testing.md, "A window's
-// end on zink and virgl", says what each way did.
-// Xlib calls the handler on the thread whose call read the error, hence
-// the atomic flags.
-static XErrorHandler xlib_error_handler;
-static std::atomic<bool> frame_ending{false};
-static XErrorEvent first_error;
-static std::atomic<bool> error_kept{false};
-
-// Keeps the first error of a frame's end; those after it would not have
-// been reported, the default handler ending the program at the first.
-static int keep_error(Display *display, XErrorEvent *error) {
-    if (!frame_ending)
-        return xlib_error_handler(display, error);
-    if (!error_kept) {
-        first_error = *error;
-        error_kept = true;
-    }
-    return 0;
-}
-
-// After the drain: the frame has ended, and its error, if any, goes on.
-static void hand_on_error() {
-    frame_ending = false;
-    if (!error_kept)
-        return;
-    XErrorEvent error = first_error;
-    error_kept = false; // should the handler return, the next error is kept
-    xlib_error_handler(error.display, &error);
-}
-#endif
-
-// The program never returns to GLUT's main loop, so nothing reads the
-// window's events: left alone, Xlib would queue them without bound and
-// Windows would mark the window as not responding. After each swap they are
-// taken and dropped, and a web page gives the browser its turn.
-void discard_events() {
-#ifdef ORVANDEL_X11
-    Display *display = glXGetCurrentDisplay();
-    if (display != nullptr) {
-        XEvent event;
-        while (XPending(display) > 0)
-            XNextEvent(display, &event);
-    }
-    hand_on_error();
-#elif defined(_WIN32)
-    // A window whose thread takes no message for 5 s is "not responding".
-    // Taken, not dispatched: freeglut's window procedure would draw (call
-    // scene) on WM_PAINT. WM_PAINT stays out of the ranges, since taking it
-    // does not validate the window and it would come back at once.
-    MSG message;
-    while (PeekMessage(&message, nullptr, 0, WM_PAINT - 1, PM_REMOVE) ||
-           PeekMessage(&message, nullptr, WM_PAINT + 1, ~0u, PM_REMOVE)) {
-    }
-#endif
-#ifdef __EMSCRIPTEN__
-    wait_for_frame();
-#endif
-}
-
+// The frame loop never returns to GLUT's main loop: what GLUT would do for
+// the window between frames is the window system's part (frame.h).
 void scene() {
     particle system[10000];
     float angle = 0.0f;
-#ifdef ORVANDEL_X11
-    // Only the frame loop, whose drain hands errors on, keeps them; before
-    // it, Xlib's default handler takes each at once.
-    xlib_error_handler = XSetErrorHandler(keep_error);
-#endif
 
     for (;;) {
         glLoadIdentity();
@@ -150,15 +49,14 @@ void scene() {
             system[i].draw();
         glEnd();
         angle = advance(angle);
-#ifdef ORVANDEL_X11
-        frame_ending = true;
-#endif
+        frame_drawn();
         glutSwapBuffers();
-        discard_events();
+        end_frame();
     }
 }
 
 int main(int argc, char **argv) {
+    start_window_system(argc, argv);
     glutInit(&argc, argv);
     glutInitDisplayMode(GLUT_DOUBLE | GLUT_DEPTH | GLUT_RGBA);
     glutInitWindowSize(640, 480);

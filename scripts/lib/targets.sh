@@ -31,8 +31,9 @@ targets_table=(
 # The Debian packages of the libraries the program is built with, for the
 # build machine; target_libraries gives them for another architecture.
 # libxi-dev and libxxf86vm-dev: freeglut's CMake package names their
-# libraries.
-program_libraries=(freeglut3-dev libglu1-mesa-dev libgl-dev libx11-dev libxi-dev libxxf86vm-dev)
+# libraries; libxcb1-dev: the program reads display names with xcb's parser.
+program_libraries=(freeglut3-dev libglu1-mesa-dev libgl-dev libx11-dev libxcb1-dev libxi-dev
+    libxxf86vm-dev)
 
 # target ARCH: sets target_triplet, target_preset, target_emulator,
 # target_machine, target_page_size and target_roles to the row of ARCH;

@@ -86,7 +86,11 @@ TEST_F(Bench, OpensTheDemosWindowAndView) {
     char name[] = "orvandel";
     char *argv[] = {name, nullptr};
     orvandel_main(1, argv);
-    const std::vector<standin::call> demo = standin::calls;
+    // All but the demo's X error handler, which is the frame loop's.
+    std::vector<standin::call> demo;
+    for (const standin::call &c : standin::calls)
+        if (c.name != "XSetErrorHandler")
+            demo.push_back(c);
 
     standin::reset();
     standin::main_loop_displays = false;

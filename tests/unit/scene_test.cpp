@@ -35,15 +35,13 @@ protected:
 // (3i) % 200 - 100, (3i + 1) % 200 - 100 and (3i + 2) % 200 - 100.
 TEST_F(Scene, BuildsTheCloudThenSendsTheSameFrameEachTime) {
 #ifdef ORVANDEL_X11
-    const names install = {"XSetErrorHandler"};
     const names drain = {"glXGetCurrentDisplay", "XPending"};
 #else
-    const names install, drain;
+    const names drain;
 #endif
     run_frames(2);
 
     names expected(30000, "rand");
-    expected.insert(expected.end(), install.begin(), install.end());
     for (int frame = 0; frame < 2; frame++) {
         const names head = {"glLoadIdentity", "glClear", "glTranslatef", "glRotatef",
                             "glBegin"};
@@ -56,7 +54,7 @@ TEST_F(Scene, BuildsTheCloudThenSendsTheSameFrameEachTime) {
     ASSERT_EQ(standin::names(), expected);
 
     for (int frame = 0; frame < 2; frame++) {
-        const size_t start = 30000 + install.size() + frame * (10007 + drain.size());
+        const size_t start = 30000 + frame * (10007 + drain.size());
         const auto &c = standin::calls;
         EXPECT_EQ(c[start + 1].args, std::vector<double>{0x4100});
         EXPECT_EQ(c[start + 2].args, (std::vector<double>{0.0, 0.0, -5.0}));

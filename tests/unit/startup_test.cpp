@@ -34,12 +34,19 @@ TEST_F(Startup, SetsUpTheSameViewWhateverTheArguments) {
 
         EXPECT_EQ(orvandel_main(argc, argv.data()), 0) << "when the main loop returns";
 
-        ASSERT_EQ(standin::names(),
-                  (names{"glutInit", "glutInitDisplayMode", "glutInitWindowSize",
-                         "glutCreateWindow", "glEnable", "glViewport", "glMatrixMode",
-                         "glLoadIdentity", "gluPerspective", "glMatrixMode",
-                         "glutDisplayFunc", "glutMainLoop"}));
-        const auto &c = standin::calls;
+        names expected = {"glutInit",           "glutInitDisplayMode",
+                          "glutInitWindowSize", "glutCreateWindow",
+                          "glEnable",           "glViewport",
+                          "glMatrixMode",       "glLoadIdentity",
+                          "gluPerspective",     "glMatrixMode",
+                          "glutDisplayFunc",    "glutMainLoop"};
+#ifdef ORVANDEL_X11
+        // The frame loop's error handler, in place before GLUT opens the display.
+        expected.insert(expected.begin(), "XSetErrorHandler");
+#endif
+        ASSERT_EQ(standin::names(), expected);
+        const std::vector<standin::call> c(standin::calls.end() - 12,
+                                           standin::calls.end());
         EXPECT_EQ(c[1].args, args{18}); // GLUT_DOUBLE | GLUT_DEPTH, RGBA
         EXPECT_EQ(c[2].args, (args{640, 480}));
         EXPECT_EQ(c[4].args, args{GL_DEPTH_TEST});

@@ -82,7 +82,9 @@ TEST(XErrors, KeepsTheFirstOfAFramesEndAndHandsItOnAfterTheDrain) {
         standin::events_per_swap = 2;
         standin::errors_to_read = c.errors;
         standin::swap_limit = 5; // the drains after swaps 1 to 4
-        EXPECT_THROW(scene(), standin::stop);
+        char name[] = "orvandel";
+        char *argv[] = {name, nullptr};
+        EXPECT_THROW(orvandel_main(1, argv), standin::stop);
 
         std::vector<hand_off> handed_on;
         long swaps = 0, installed = 0;
@@ -93,6 +95,7 @@ TEST(XErrors, KeepsTheFirstOfAFramesEndAndHandsItOnAfterTheDrain) {
             else if (calls[i].name == "XSetErrorHandler") {
                 installed++;
                 EXPECT_EQ(swaps, 0) << "error handler installed after the first frame";
+                EXPECT_EQ(i, 0u) << "error handler installed after GLUT's start";
             } else if (calls[i].name == "XDefaultError") {
                 handed_on.push_back({swaps, calls[i - 1].name, calls[i].args});
                 // After a drain, its last XPending found the queue empty and
