@@ -51,10 +51,14 @@ export const limits = {
     connections: 32, // at once; one more is closed unanswered
     reading: 4, // requests waiting on a connection before it is read no more
     waiting: 32, // requests waiting on a connection (sent at once): one more closes it
-    headers: 10000, // ms for a request's header, from its first byte: else 408
+    headers: 10000, // ms for a request's header (the first from the connection's start): else 408
     request: 20000, // ms for a whole request
     idle: 5000, // ms a connection is kept open between requests
-    stalled: 20000, // ms of a connection sending and taking nothing: then closed
+    // ms of a connection taking nothing of an answer (twice that at most:
+    // node:http gives a write under way a second period), or sending
+    // nothing, after which it is closed; longer than `headers`, which
+    // answers a request not whole in time with 408.
+    stalled: 15000,
 };
 
 const types = {
