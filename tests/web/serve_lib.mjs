@@ -160,9 +160,15 @@ export function check(ok, what, expected, observed) {
 export const shown = (r) => `${r.status ?? 'no answer'}${r.closed ? ', closed' : ', left open'}` +
     (r.status ? ` ${JSON.stringify(r.headers)} ${r.body.length} bytes` : '');
 
-// The resident memory of a process, now and at its most, in MB.
+// The resident memory of a process, now and at its most, in MB; null once
+// it has gone.
 export function memory(pid) {
-    const status = readFileSync(`/proc/${pid}/status`, 'utf8');
+    let status;
+    try {
+        status = readFileSync(`/proc/${pid}/status`, 'utf8');
+    } catch {
+        return null;
+    }
     const kb = (name) => Number(new RegExp(`^${name}:\\s+(\\d+) kB`, 'm').exec(status)[1]);
     return { now: kb('VmRSS') / 1024, most: kb('VmHWM') / 1024 };
 }

@@ -177,14 +177,25 @@ const kinds = [
     ['a GET every 50 ms, not read', (p) => clients.unread(p)],
     ['each kind held above in turn', (p, i) => (i % 6 ? clients[mixed[i % 6 - 1]](p) : clients.flood(p, 256 * kib))],
 ];
+// Each server is watched while they run and stopped, the test failing,
+// once it holds more than 5 times its memory before them.
 const grown = await Promise.all(kinds.map(async ([what, client]) => {
     const child = start(folder, 0);
     const p = await address(child);
     for (const name of ['/', '/orvandel.js', '/orvandel.wasm'])
         await exchange(p, get(name));
     const before = memory(child.pid).now;
+    let most = before;
+    const watch = setInterval(() => {
+        most = Math.max(most, memory(child.pid)?.most ?? most);
+        if (most > 6 * before) {
+            clearInterval(watch);
+            child.kill('SIGKILL');
+        }
+    }, 50);
     const seen = await Promise.all(Array.from({ length: limits.connections }, (_, i) => client(p, i)));
-    const { most } = memory(child.pid);
+    clearInterval(watch);
+    most = Math.max(most, memory(child.pid)?.most ?? most);
     child.kill();
     console.log(`memory: ${limits.connections} clients, ${what}: ${before.toFixed(1)} MB before, ` +
         `${most.toFixed(1)} MB at the most (${(most - before).toFixed(1)} MB more)`);
@@ -197,4 +208,4 @@ check(large.more <= 1.5 * small.more + 16, 'memory: not more with more sent at o
     `at most 1.5 times ${small.more.toFixed(1)} MB + 16 MB for 1 MiB each`, `${large.more.toFixed(1)} MB`);
 for (const { what, before, more } of grown)
     check(more <= 5 * before, `memory: ${what}: within 5 times the server's before them`,
-        `at most ${(5 * before).toFixed(1)} MB more`, `${more.toFixed(1)} MB more`);
+        `at most ${(5 * before).toFixed(1)} MB more`, `${more.toFixed(1)} MB more${more > 5 * before ? ' (stopped there)' : ''}`);
