@@ -193,6 +193,9 @@ export async function serve(folder, port = 0, { address = '127.0.0.1', files = p
     });
     server.maxConnections = limits.connections;
     server.timeout = limits.stalled;
+    // A client that has sent its last request and closed its side of the
+    // connection still gets its answers, the connection closed after them.
+    server.httpAllowHalfOpen = true;
     // Each connection's line of requests: those waiting for their answers,
     // the first being answered; after a request it could not read, the
     // answer to that, sent once those before it are.

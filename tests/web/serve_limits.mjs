@@ -39,6 +39,8 @@ const sentAtOnce = [
     ['a GET, a length of 20 digits, a GET',
         [ask('/'), ask('/orvandel.js', 'Content-Length: 99999999999999999999'), ask('/')],
         [[200, 'index.html'], [400]], true],
+    ['two GETs, the client then closing its side', [ask('/orvandel.js'), ask('/')],
+        [[200, 'orvandel.js'], [200, 'index.html']], true, { end: true }],
     ['a GET, a request cut short by the client closing its side', [ask('/orvandel.js'), 'GET / HTTP/1.1\r\nHo'],
         [[200, 'orvandel.js'], [400]], true, { end: true }],
     [`${limits.waiting} GETs, read 2 s after`, all, all.map(() => [200, 'orvandel.wasm']), false, { late: 2 * second }],
