@@ -222,7 +222,6 @@ export async function serve(folder, port = 0, { address = '127.0.0.1', files = p
     server.on('connection', (socket) => {
         const line = { socket, waiting: [], held: false, closing: false, last: null };
         lines.set(socket, line);
-        socket.on('error', () => {}); // a client gone while answered: node:http closes the socket
         socket.on('resume', () => line.held && socket.pause());
         socket.on('drain', () => hold(line));
     });
