@@ -20,9 +20,9 @@ const list = (found) => found.map((a) => a.status).join(', ') || 'none';
 
 // Requests sent at once on one connection: what is sent, the answers (a
 // status, with the file for 200) in their order, whether the connection
-// is then closed, and how long that may take. An answer is sent only once
-// the client reads the one before, as a client that waits a while to read
-// them shows.
+// is then closed, and how long that may take. As many as may wait on a
+// connection are all answered, to a client that waits a while before it
+// reads them too.
 const second = 1000;
 const all = Array.from({ length: limits.waiting }, () => ask('/orvandel.wasm'));
 const sentAtOnce = [
