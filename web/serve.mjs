@@ -166,7 +166,10 @@ export async function serve(folder, port = 0, { address = '127.0.0.1', files = p
         requestTimeout: limits.request,
         keepAliveTimeout: limits.idle,
         connectionsCheckingInterval: 1000,
-    }, (request, response) => {
+    });
+    // Each request joins its connection's line; `respond` answers it in its
+    // turn.
+    const take = (request, response, respond) => {
         const line = lines.get(request.socket);
         if (!line || line.closing)
             return; // after a request it could not read: the connection ends
@@ -179,7 +182,7 @@ export async function serve(folder, port = 0, { address = '127.0.0.1', files = p
                 line.waiting.shift();
                 next(line);
             });
-            answer(root, { files, headers, before }, request, response).catch((error) => {
+            respond().catch((error) => {
                 console.error(`serve.mjs: ${request.method} ${request.url}: ${error.message}`);
                 if (!response.headersSent)
                     plain(response, 500, 'internal error\n');
@@ -190,7 +193,13 @@ export async function serve(folder, port = 0, { address = '127.0.0.1', files = p
         if (line.waiting.length === 1)
             line.waiting[0]();
         hold(line);
-    });
+    };
+    server.on('request', (request, response) =>
+        take(request, response, () => answer(root, { files, headers, before }, request, response)));
+    // An Expect header other than 100-continue, which node:http would
+    // answer at once, out of the line.
+    server.on('checkExpectation', (request, response) =>
+        take(request, response, async () => plain(response, 417, 'expectation failed\n')));
     server.maxConnections = limits.connections;
     server.timeout = limits.stalled;
     // A client that has sent its last request and closed its side of the

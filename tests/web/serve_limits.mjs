@@ -28,6 +28,8 @@ const all = Array.from({ length: limits.waiting }, () => ask('/orvandel.wasm'));
 const sentAtOnce = [
     ['three GETs', [ask('/'), ask('/orvandel.js'), ask('/orvandel.wasm')],
         [[200, 'index.html'], [200, 'orvandel.js'], [200, 'orvandel.wasm']], false],
+    ['a GET, an Expect no one knows, a GET', [ask('/orvandel.js'), ask('/', 'Expect: frob'), ask('/')],
+        [[200, 'orvandel.js'], [417], [200, 'index.html']], false],
     ['a GET, a path out of the folder, a GET', [ask('/orvandel.js'), ask('/../CMakeCache.txt'), ask('/')],
         [[200, 'orvandel.js'], [404], [200, 'index.html']], false],
     ['a GET, a method no one knows, a GET', [ask('/'), 'FROB / HTTP/1.1\r\nHost: x\r\n\r\n', ask('/orvandel.js')],
@@ -69,9 +71,9 @@ const clients = {
     // As much as a client sends at once, then a GET every 50 ms, never
     // reading an answer, until the server has closed it. Its close is seen
     // unread: the requests then sent are refused.
-    flood: async (port, size, deadline = 10 * second) => {
+    flood: async (port, size, deadline = 10 * second, ...lines) => {
         const c = open(port, { read: false });
-        const request = ask('/orvandel.wasm');
+        const request = ask('/orvandel.wasm', ...lines);
         c.socket.write(request.repeat(Math.ceil(size / request.length)));
         const end = Date.now() + deadline;
         while (!c.closed && Date.now() < end) {
@@ -117,6 +119,8 @@ const kib = 1024;
 const holding = [
     ['256 KiB of GETs sent at once, not read', () => clients.flood(port, 256 * kib), []],
     ['a GET every 50 ms, not read', () => clients.unread(port), []],
+    ['256 KiB of GETs with an Expect no one knows, not read',
+        () => clients.flood(port, 256 * kib, 10 * second, 'Expect: frob'), []],
     ['a header a byte every 500 ms', () => clients.slow(port), [408]],
     ['nothing sent', () => clients.silent(port), [408]],
     ['a connection kept open after a GET', () => clients.idle(port), [200]],
