@@ -167,6 +167,29 @@ export async function serve(folder, port = 0, { address = '127.0.0.1', files = p
         keepAliveTimeout: limits.idle,
         connectionsCheckingInterval: 1000,
     });
+    // Each connection's line of requests: those waiting for their answers,
+    // the first being answered; after a request it could not read, the
+    // answer to that, sent once those before it are.
+    const lines = new WeakMap();
+    const next = (line) => {
+        if (line.socket.destroyed)
+            line.waiting.length = 0; // the client has gone: nothing more to answer
+        else if (line.waiting.length)
+            line.waiting[0]();
+        else if (line.last)
+            line.last();
+        hold(line);
+    };
+    // Reading stops while answers wait for the socket to take them, and
+    // stays stopped whoever else (node:http on 'drain') resumes it.
+    const hold = (line) => {
+        const { socket } = line;
+        line.held = line.waiting.length >= limits.reading || socket.writableNeedDrain;
+        if (line.held)
+            socket.pause();
+        else if (socket.isPaused() && !line.closing)
+            socket.resume();
+    };
     // Each request joins its connection's line; `respond` answers it in its
     // turn.
     const take = (request, response, respond) => {
@@ -205,29 +228,6 @@ export async function serve(folder, port = 0, { address = '127.0.0.1', files = p
     // A client that has sent its last request and closed its side of the
     // connection still gets its answers, the connection closed after them.
     server.httpAllowHalfOpen = true;
-    // Each connection's line of requests: those waiting for their answers,
-    // the first being answered; after a request it could not read, the
-    // answer to that, sent once those before it are.
-    const lines = new WeakMap();
-    const next = (line) => {
-        if (line.socket.destroyed)
-            line.waiting.length = 0; // the client has gone: nothing more to answer
-        else if (line.waiting.length)
-            line.waiting[0]();
-        else if (line.last)
-            line.last();
-        hold(line);
-    };
-    // Reading stops while answers wait for the socket to take them, and
-    // stays stopped whoever else (node:http on 'drain') resumes it.
-    const hold = (line) => {
-        const { socket } = line;
-        line.held = line.waiting.length >= limits.reading || socket.writableNeedDrain;
-        if (line.held)
-            socket.pause();
-        else if (socket.isPaused() && !line.closing)
-            socket.resume();
-    };
     server.on('connection', (socket) => {
         const line = { socket, waiting: [], held: false, closing: false, last: null };
         lines.set(socket, line);

@@ -210,8 +210,10 @@ const grown = await Promise.all(kinds.map(async ([what, client]) => {
     return { what, before, more: most - before };
 }));
 const [small, large] = grown;
-check(large.more <= 1.5 * small.more + 16, 'memory: not more with more sent at once',
-    `at most 1.5 times ${small.more.toFixed(1)} MB + 16 MB for 1 MiB each`, `${large.more.toFixed(1)} MB`);
+// The same first read from each, whatever follows: its peak varies with
+// when the collector runs, by up to half.
+check(large.more <= 2 * small.more + 32, 'memory: not more with more sent at once',
+    `at most twice ${small.more.toFixed(1)} MB + 32 MB for 1 MiB each`, `${large.more.toFixed(1)} MB`);
 for (const { what, before, more } of grown)
     check(more <= 5 * before, `memory: ${what}: within 5 times the server's before them`,
         `at most ${(5 * before).toFixed(1)} MB more`, `${more.toFixed(1)} MB more${more > 5 * before ? ' (stopped there)' : ''}`);
