@@ -2,10 +2,16 @@
 // another address: index.html (for / too), orvandel.js and orvandel.wasm,
 // and nothing else. GET and HEAD, with Content-Length, Last-Modified and
 // ETag, and 304 to a request whose If-None-Match or If-Modified-Since holds
-// what the browser already has. Every request gets an answer or has its
-// connection closed; none ends the server.
+// what the browser already has; the HTML with the headers that give the page
+// a browser process of its own (pageHeaders). Every request gets an answer
+// or has its connection closed, in the order asked; none ends the server,
+// and no client makes it hold more than its limits allow (limits).
 //
 //   node serve.mjs FOLDER [PORT [ADDRESS]]    PORT 0 or none: a free one
+//
+// ADDRESS other than a loopback one (127.0.0.0/8, ::1) serves the page to
+// every machine that can reach it, as asked: the server says so when it
+// starts.
 //
 // Imported, serve(folder, port, { address, files, headers, before }) resolves
 // to the listening server; files maps each path it serves to a file (in the
@@ -14,6 +20,7 @@
 // first <script> (the tests and the benchmark watch the page with it).
 import { createHash } from 'node:crypto';
 import { createServer } from 'node:http';
+import { realpathSync } from 'node:fs';
 import { readFile, stat } from 'node:fs/promises';
 import { SocketAddress } from 'node:net';
 import { extname, resolve } from 'node:path';
@@ -24,6 +31,34 @@ export const pageFiles = {
     '/index.html': 'index.html',
     '/orvandel.js': 'orvandel.js',
     '/orvandel.wasm': 'orvandel.wasm',
+};
+
+// Cross-origin isolation for the page: WebKit then runs it in a web process
+// of its own, not one it shares with other pages (docs/web.md, "Hosting the
+// page"), and the benchmark, which serves it alike, reads the same timers.
+// The page loads nothing from another origin, so nothing it loads is refused.
+export const pageHeaders = {
+    'Cross-Origin-Opener-Policy': 'same-origin',
+    'Cross-Origin-Embedder-Policy': 'require-corp',
+};
+
+// What one client may hold of the server, whatever it sends (the memory
+// this comes to: docs/web.md, "The page's server"). Answers on a connection
+// are made one at a time, each once the one before it is taken, so a
+// connection holds one file's answer at most; its requests are read only
+// while fewer than `reading` wait and its socket takes what is written.
+export const limits = {
+    connections: 32, // at once; one more is closed unanswered
+    reading: 4, // requests waiting on a connection before it is read no more
+    waiting: 32, // requests waiting on a connection (sent at once): one more closes it
+    headers: 10000, // ms for a request's header (the first from the connection's start): else 408
+    request: 20000, // ms for a whole request
+    idle: 5000, // ms a connection is kept open between requests
+    // ms of a connection taking nothing of an answer (twice that at most:
+    // node:http gives a write under way a second period), or sending
+    // nothing, after which it is closed; longer than `headers`, which
+    // answers a request not whole in time with 408.
+    stalled: 15000,
 };
 
 const types = {
@@ -102,6 +137,7 @@ async function answer(root, { files, headers: extra, before }, request, response
         'Cache-Control': 'no-cache', // asked again each time, answered 304 while unchanged
         ETag: etag,
         'Last-Modified': new Date(modified).toUTCString(),
+        ...(extname(file) === '.html' ? pageHeaders : {}),
         ...extra,
     };
     if (fresh(request.headers, etag, modified)) {
@@ -126,30 +162,100 @@ export async function serve(folder, port = 0, { address = '127.0.0.1', files = p
             if (extname(file) === '.html')
                 put(await readFile(resolve(root, file), 'utf8'), before, file);
     const server = createServer({
-        // A request whose header has not come whole within 10 s is answered 408.
-        headersTimeout: 10000,
-        requestTimeout: 20000,
+        headersTimeout: limits.headers,
+        requestTimeout: limits.request,
+        keepAliveTimeout: limits.idle,
         connectionsCheckingInterval: 1000,
-    }, (request, response) => {
-        answer(root, { files, headers, before }, request, response).catch((error) => {
-            console.error(`serve.mjs: ${request.method} ${request.url}: ${error.message}`);
-            if (!response.headersSent)
-                plain(response, 500, 'internal error\n');
-            else
-                response.destroy();
+    });
+    // Each connection's line of requests: those waiting for their answers,
+    // the first being answered; after a request it could not read, the
+    // answer to that, sent once those before it are.
+    const lines = new WeakMap();
+    const next = (line) => {
+        if (line.socket.destroyed)
+            line.waiting.length = 0; // the client has gone: nothing more to answer
+        else if (line.waiting.length)
+            line.waiting[0]();
+        else if (line.last)
+            line.last();
+        hold(line);
+    };
+    // Reading stops while answers wait for the socket to take them, and
+    // stays stopped whoever else (node:http on 'drain') resumes it.
+    const hold = (line) => {
+        const { socket } = line;
+        line.held = line.waiting.length >= limits.reading || socket.writableNeedDrain;
+        if (line.held)
+            socket.pause();
+        else if (socket.isPaused() && !line.closing)
+            socket.resume();
+    };
+    // Each request joins its connection's line; `respond` answers it in its
+    // turn.
+    const take = (request, response, respond) => {
+        const line = lines.get(request.socket);
+        if (!line || line.closing)
+            return; // after a request it could not read: the connection ends
+        if (line.waiting.length >= limits.waiting) {
+            line.closing = true; // what it has sent would take more than a connection may hold
+            return request.socket.destroy();
+        }
+        line.waiting.push(() => {
+            response.once('close', () => {
+                line.waiting.shift();
+                next(line);
+            });
+            respond().catch((error) => {
+                console.error(`serve.mjs: ${request.method} ${request.url}: ${error.message}`);
+                if (!response.headersSent)
+                    plain(response, 500, 'internal error\n');
+                else
+                    response.destroy();
+            });
         });
+        if (line.waiting.length === 1)
+            line.waiting[0]();
+        hold(line);
+    };
+    server.on('request', (request, response) =>
+        take(request, response, () => answer(root, { files, headers, before }, request, response)));
+    // An Expect header other than 100-continue, which node:http would
+    // answer at once, out of the line.
+    server.on('checkExpectation', (request, response) =>
+        take(request, response, async () => plain(response, 417, 'expectation failed\n')));
+    server.maxConnections = limits.connections;
+    server.timeout = limits.stalled;
+    // A client that has sent its last request and closed its side of the
+    // connection still gets its answers, the connection closed after them.
+    server.httpAllowHalfOpen = true;
+    server.on('connection', (socket) => {
+        const line = { socket, waiting: [], held: false, closing: false, last: null };
+        lines.set(socket, line);
+        socket.on('resume', () => line.held && socket.pause());
+        socket.on('drain', () => hold(line));
     });
     // What node:http cannot parse as a request (a bad method, an over-long
-    // line or header, a cut request): an answer where the socket still takes
-    // one, then the connection closed.
+    // line or header, a cut request) or not whole in time: an answer where
+    // the socket still takes one, after those of the requests before it,
+    // then the connection closed.
     server.on('clientError', (error, socket) => {
         const status = { HPE_HEADER_OVERFLOW: 431, HPE_HEADERS_OVERFLOW: 431,
             ERR_HTTP_REQUEST_TIMEOUT: 408 }[error.code] || 400;
         const reason = { 400: 'Bad Request', 408: 'Request Timeout', 431: 'Request Header Fields Too Large' };
-        if (socket.writable && !socket.writableEnded && error.code !== 'ECONNRESET')
-            socket.end(`HTTP/1.1 ${status} ${reason[status]}\r\nConnection: close\r\nContent-Length: 0\r\n\r\n`);
-        else
-            socket.destroy();
+        const line = lines.get(socket);
+        if (!line || !socket.writable || socket.writableEnded || error.code === 'ECONNRESET')
+            return socket.destroy();
+        line.closing = true;
+        line.last = () => {
+            line.last = null;
+            if (socket.writable && !socket.writableEnded)
+                socket.end(`HTTP/1.1 ${status} ${reason[status]}\r\nConnection: close\r\nContent-Length: 0\r\n\r\n`);
+        };
+        // node:http stops the socket's timeout for an error: the answers
+        // still to send get it back.
+        socket.setTimeout(limits.stalled, () => socket.destroy());
+        if (!line.waiting.length)
+            line.last();
     });
     return new Promise((done, fail) => {
         server.once('error', fail);
@@ -161,7 +267,26 @@ export async function serve(folder, port = 0, { address = '127.0.0.1', files = p
     });
 }
 
-if (import.meta.url === pathToFileURL(process.argv[1]).href) {
+// Whether an IP address is one of this machine's loopback ones, which no
+// other machine reaches: 127.0.0.0/8 and ::1, also as IPv4 in IPv6.
+export function loopback(address) {
+    const v4 = /^(?:::ffff:)?(\d+)\.\d+\.\d+\.\d+$/i.exec(address);
+    if (v4)
+        return Number(v4[1]) === 127;
+    return /^(?:0{0,4}:){1,7}0{0,3}1$|^::1$/.test(address);
+}
+
+// Run as a command, not imported (from another module, `node -e` or the
+// REPL, where there is no script and argv[1] may be anything).
+function command() {
+    try {
+        return process.argv[1] !== undefined && import.meta.url === pathToFileURL(realpathSync(process.argv[1])).href;
+    } catch {
+        return false;
+    }
+}
+
+if (command()) {
     const [folder, port = '0', address = '127.0.0.1'] = process.argv.slice(2);
     const shown = address.includes(':') ? `[${address}]` : address;
     const usage = () => {
@@ -173,6 +298,8 @@ if (import.meta.url === pathToFileURL(process.argv[1]).href) {
     try {
         const server = await serve(folder, Number(port), { address });
         console.log(`Serving ${folder} at http://${shown}:${server.address().port}/ ; Ctrl+C stops it.`);
+        if (!loopback(address))
+            console.log(`Any machine that reaches ${shown} can load the page: the address asked for is not this machine's loopback.`);
         // 130, as for any command that Ctrl+C ends: scripts/web --serve is this.
         process.on('SIGINT', () => {
             server.close(() => process.exit(130));

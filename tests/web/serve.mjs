@@ -5,102 +5,30 @@
 // and each followed by a good GET that must still be served; the server as
 // the web tests and the benchmark start it, with a script put before the
 // page's own, the same requests refused; then its one line on a port in use,
-// and Ctrl+C.
+// the addresses it says other machines reach, the module imported where no
+// script runs, and Ctrl+C.
 //
 // Environment: PAGE, the folder of index.html, orvandel.js and orvandel.wasm.
 import { spawn } from 'node:child_process';
 import { once } from 'node:events';
-import { copyFileSync, mkdirSync, mkdtempSync, readFileSync, rmSync, utimesSync, writeFileSync } from 'node:fs';
-import { connect } from 'node:net';
-import { tmpdir } from 'node:os';
+import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { fileURLToPath } from 'node:url';
-import { pageFiles, serve } from '../../web/serve.mjs';
+import { pathToFileURL } from 'node:url';
+import { loopback, pageFiles, pageHeaders, serve } from '../../web/serve.mjs';
+import { address, check, endsWithin, exchange, get, lastModified, open, pageFolder, scratch, script, shown, start } from './serve_lib.mjs';
 
-const server = fileURLToPath(new URL('../../web/serve.mjs', import.meta.url));
+const { folder, bodies } = pageFolder();
 
-// The page's files in a folder with others beside them, all of them
-// changed at a time with milliseconds, which Last-Modified leaves out.
-const folder = mkdtempSync(join(tmpdir(), 'serve-test.'));
-process.on('exit', () => rmSync(folder, { recursive: true, force: true }));
-const page = ['index.html', 'orvandel.js', 'orvandel.wasm'];
-for (const name of page)
-    copyFileSync(join(process.env.PAGE || '.', name), join(folder, name));
-mkdirSync(join(folder, 'npm'));
-for (const name of ['CMakeCache.txt', 'orvandel-1.0.0-web.zip', 'other.html', 'npm/index.js'])
-    writeFileSync(join(folder, name), 'not the page\n');
-const changed = new Date('2026-01-02T03:04:05.678Z');
-for (const name of page)
-    utimesSync(join(folder, name), changed, changed);
-const lastModified = 'Fri, 02 Jan 2026 03:04:05 GMT';
-const bodies = Object.fromEntries(page.map((name) => [name, readFileSync(join(folder, name))]));
-
-function start(port, ...more) {
-    const child = spawn(process.execPath, [server, folder, String(port), ...more]);
-    child.out = '';
-    child.stdout.on('data', (d) => (child.out += d));
-    child.stderr.on('data', (d) => (child.out += d));
-    return child;
-}
-
-async function address(child) {
-    for (let tries = 0; tries < 100; tries++) {
-        const found = child.out.match(/http:\/\/127\.0\.0\.1:(\d+)\//);
-        if (found)
-            return Number(found[1]);
-        await new Promise((r) => setTimeout(r, 100));
-    }
-    throw new Error(`no address printed: ${child.out}`);
-}
-
-// Sends bytes on a new connection and gathers what comes back until the
-// server closes it or `wait` ms pass: { status, headers, body, closed }.
-function exchange(port, bytes, wait = 3000) {
-    return new Promise((done) => {
-        const socket = connect(port, '127.0.0.1');
-        const chunks = [];
-        let closed = false;
-        const finish = () => {
-            clearTimeout(timer);
-            socket.destroy();
-            const data = Buffer.concat(chunks);
-            const end = data.indexOf('\r\n\r\n');
-            const head = data.subarray(0, end < 0 ? data.length : end).toString('latin1').split('\r\n');
-            const headers = {};
-            for (const line of head.slice(1)) {
-                const colon = line.indexOf(':');
-                headers[line.slice(0, colon).toLowerCase()] = line.slice(colon + 1).trim();
-            }
-            const status = /^HTTP\/1\.1 (\d{3}) /.exec(head[0]);
-            done({ status: status ? Number(status[1]) : null, headers, closed, data,
-                body: end < 0 ? Buffer.alloc(0) : data.subarray(end + 4) });
-        };
-        const timer = setTimeout(finish, wait);
-        socket.on('data', (d) => chunks.push(d));
-        socket.on('error', () => {});
-        socket.on('close', () => { closed = true; finish(); });
-        socket.write(bytes);
-    });
-}
-
-const get = (target, ...lines) =>
-    [`GET ${target} HTTP/1.1`, 'Host: 127.0.0.1', ...lines, 'Connection: close', '', ''].join('\r\n');
-
-let failures = 0;
-function check(ok, what, expected, observed) {
-    console.log(`${ok ? 'PASS' : 'FAIL'} ${what}${ok ? '' : `: Expected ${expected} Observed ${observed}`}`);
-    if (!ok)
-        failures++;
-}
-const shown = (r) => `${r.status ?? 'no answer'}${r.closed ? ', closed' : ', left open'}` +
-    (r.status ? ` ${JSON.stringify(r.headers)} ${r.body.length} bytes` : '');
-
-const first = start(0);
+const first = start(folder, 0);
 const port = await address(first);
 const types = { 'index.html': 'text/html; charset=utf-8', 'orvandel.js': 'text/javascript; charset=utf-8',
     'orvandel.wasm': 'application/wasm' };
 
-// The page: target, method, file served (its bytes, or none for HEAD).
+// The page: target, method, file served (its bytes, or none for HEAD). The
+// HTML isolated from other origins' pages, which gives it a process of its
+// own in WebKit.
+const isolated = { 'cross-origin-opener-policy': 'same-origin', 'cross-origin-embedder-policy': 'require-corp' };
+const isolation = (r) => Object.entries(isolated).every(([name, value]) => r.headers[name] === value);
 const served = [
     ['/', 'GET', 'index.html'],
     ['/index.html', 'GET', 'index.html'],
@@ -120,10 +48,11 @@ for (const [target, method, name] of served) {
     const ok = r.status === 200 && r.headers['content-type'] === types[name] &&
         r.headers['content-length'] === String(bodies[name].length) &&
         r.headers['last-modified'] === lastModified && /^"[^"]+"$/.test(r.headers.etag) &&
-        r.headers.etag === tags[name] && r.body.equals(body);
+        r.headers.etag === tags[name] && r.body.equals(body) && (name !== 'index.html' || isolation(r));
     check(ok, `${method} ${target}: ${name}${method === 'HEAD' ? ', no body' : ''}`,
         `200 ${types[name]}, Content-Length ${bodies[name].length}, Last-Modified ${lastModified}, ` +
-        `the file's one ETag, ${body.length} bytes of body`, shown(r));
+        `the file's one ETag, ${body.length} bytes of body${name === 'index.html' ? `, ${JSON.stringify(isolated)}` : ''}`,
+        shown(r));
 }
 check(new Set(Object.values(tags)).size === 3, 'a different ETag for each file', '3', JSON.stringify(tags));
 
@@ -200,13 +129,10 @@ async function refuses(port, cases, label = '') {
     for (const [what, bytes, status, { end = false, wait = 3000 } = {}] of cases) {
         let r;
         if (end) { // the client stops sending and closes its side
-            r = await new Promise((done) => {
-                const socket = connect(port, '127.0.0.1', () => socket.end(bytes));
-                socket.on('error', () => {});
-                socket.resume();
-                socket.on('close', () => done({ status: null, closed: true }));
-                setTimeout(() => { socket.destroy(); done({ status: null, closed: false }); }, wait);
-            });
+            const c = open(port);
+            c.socket.end(bytes);
+            r = { status: null, closed: await endsWithin(c, wait) };
+            c.socket.destroy();
         } else {
             const answer = exchange(port, bytes, wait);
             if (status === 408) { // served meanwhile
@@ -233,8 +159,7 @@ check(first.exitCode === null, 'the server still running', 'running', `exited ${
 // ETag, so that a browser holding the file without it is not told 304; the
 // other files as they are, the same requests refused, and a page with no
 // <script> refused at the start.
-const outside = mkdtempSync(join(tmpdir(), 'serve-test-outside.'));
-process.on('exit', () => rmSync(outside, { recursive: true, force: true }));
+const outside = scratch('serve-test-outside');
 writeFileSync(join(outside, 'blank.html'), '<p>blank</p>\n<script>1</script>\n');
 writeFileSync(join(outside, 'bare.html'), '<p>no script</p>\n');
 const before = 'window.watched = true;';
@@ -268,14 +193,44 @@ for (const [more, code, said] of [
     [[70000], 2, 'usage: node serve.mjs FOLDER [PORT [ADDRESS]]   (ADDRESS: an IP address)'],
     [[0, 'localhost'], 2, 'usage: node serve.mjs FOLDER [PORT [ADDRESS]]   (ADDRESS: an IP address)'],
 ]) {
-    const child = start(...more);
+    const child = start(folder, ...more);
     const [status] = await once(child, 'exit');
     check(status === code && child.out.trim() === said, `serve.mjs FOLDER ${more.join(' ')}: one line, status ${code}`,
         `${code}: ${said}`, `${status}: ${child.out.trim()}`);
+}
+
+// Which addresses it tells the user other machines can reach it on: all
+// but this machine's loopback ones.
+for (const [where, other] of [
+    ['127.0.0.1', false], ['127.42.0.7', false], ['::1', false], ['0:0:0:0:0:0:0:1', false],
+    ['::ffff:127.0.0.1', false], ['0.0.0.0', true], ['::', true], ['192.0.2.1', true], ['128.0.0.1', true],
+    ['::ffff:192.0.2.1', true], ['fe80::1', true], ['::11', true], ['2001:db8::1', true],
+])
+    check(loopback(where) === !other, `${where}: ${other ? 'said to be reachable from other machines' : 'loopback'}`,
+        other ? 'not loopback' : 'loopback', other ? 'loopback' : 'not loopback');
+
+// Imported where no script runs, from node -e (argv[1] absent, or any word)
+// and the REPL: the module and nothing else, no server started.
+const url = pathToFileURL(script).href;
+const asks = `import(${JSON.stringify(url)}).then((m) => console.log('imported', typeof m.serve))`;
+for (const [how, args, input] of [
+    ['node -e', ['-e', asks], ''],
+    ['node -e with words after it', ['-e', asks, 'one', 'two'], ''],
+    ['node -e as a module', ['--input-type=module', '-e', `import { serve } from ${JSON.stringify(url)}; ` +
+        "console.log('imported', typeof serve);"], ''],
+    ['the REPL', ['-i'], `await ${asks}\n`],
+]) {
+    const child = spawn(process.execPath, args, { stdio: ['pipe', 'pipe', 'pipe'] });
+    let out = '';
+    child.stdout.on('data', (d) => (out += d));
+    child.stderr.on('data', (d) => (out += d));
+    child.stdin.end(input);
+    const [code] = await once(child, 'exit');
+    check(code === 0 && /imported function/.test(out) && !/Error|usage|Serving/.test(out), `imported from ${how}`,
+        'status 0, "imported function" and nothing else', `${code}: ${JSON.stringify(out)}`);
 }
 
 first.kill('SIGINT');
 const [status, signal] = await once(first, 'exit');
 check(status === 130, 'Ctrl+C stops it with status 130', '130', `${status} ${signal}`);
 
-process.exitCode = failures ? 1 : 0;
