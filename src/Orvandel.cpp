@@ -15,20 +15,7 @@
 #endif
 
 #ifdef __EMSCRIPTEN__
-#include <emscripten.h>
-#include <emscripten/html5.h>
-
-// A page's script must give the browser its turn: the loop waits here, its
-// stack kept by Asyncify, for the browser's next animation frame, and while
-// the browser has taken the WebGL context away, until it gives it back.
-EM_ASYNC_JS(void, next_animation_frame, (),
-            { await new Promise(function(resume) { requestAnimationFrame(resume); }); });
-
-static void wait_for_frame() {
-    do
-        next_animation_frame();
-    while (emscripten_is_webgl_context_lost(emscripten_webgl_get_current_context()));
-}
+#include "frame.h"
 #endif
 
 class particle {
@@ -127,7 +114,7 @@ void discard_events() {
     }
 #endif
 #ifdef __EMSCRIPTEN__
-    wait_for_frame();
+    end_frame();
 #endif
 }
 
