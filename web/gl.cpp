@@ -17,6 +17,7 @@
 
 #include <GL/gl.h>
 #include <GL/glu.h>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <emscripten/console.h>
@@ -59,6 +60,12 @@ int batched = 0;
 bool drawing = false;
 int buffer_vertices = 0;
 int changed_first = batch_vertices, changed_end = 0;
+
+std::uint32_t bits(GLfloat f) {
+    std::uint32_t b;
+    std::memcpy(&b, &f, sizeof b);
+    return b;
+}
 
 EM_BOOL lost(int, const void *, void *) {
     built = false;
@@ -198,10 +205,14 @@ void glVertex3f(GLfloat x, GLfloat y, GLfloat z) {
         draw_batch();
     const int at = batched++;
     GLfloat *vertex = points + 3 * at;
-    // Bit for bit, as the buffer compares them: -0 and 0 differ there.
-    const GLfloat given[3] = {x, y, z};
-    if (std::memcmp(vertex, given, sizeof given) != 0) {
-        std::memcpy(vertex, given, sizeof given);
+    // Bit for bit, as the buffer holds them: -0 and 0 differ there. As
+    // integers, which the compiler compares in place (a memcmp would be a
+    // call in WebAssembly).
+    if ((bits(vertex[0]) ^ bits(x)) | (bits(vertex[1]) ^ bits(y)) |
+        (bits(vertex[2]) ^ bits(z))) {
+        vertex[0] = x;
+        vertex[1] = y;
+        vertex[2] = z;
         if (at < changed_first)
             changed_first = at;
         changed_end = at + 1;
