@@ -8,10 +8,11 @@
 // as it is, at no cost to the loop's own code. Elsewhere (WebKit), Asyncify,
 // which the wasm is built with, unwinds the stack into memory and rewinds it
 // at each frame. Both ways come from the same wasm and the same script:
-// Module.instantiateWasm, which the page's script is free to set, makes the
+// Module.instantiateWasm, Emscripten's public hook for instantiating, makes the
 // suspending wait's import a WebAssembly.Suspending one, and the loop's first
 // wait, an Asyncify one, resumes it inside WebAssembly.promising; each wait
-// after that suspends. docs/web.md, "The frame wait", says what each way costs.
+// after that suspends. docs/web.md, "What a frame costs", says what each way
+// costs.
 
 mergeInto(LibraryManager.library, {
     $orvandelFrames__deps: ['$Asyncify'],
