@@ -317,7 +317,10 @@ const cases = [
                 window.loser = document.querySelector('canvas').getContext('webgl').getExtension('WEBGL_lose_context');
                 window.loser.loseContext();
             });
-            await sleep(1000);
+            // The browser tells the page of the loss in an event of its own
+            // time; from then on the text shows.
+            await waitFor(page, () => /graphics were lost/.test(document.body.innerText), 30,
+                `round ${round}: the page telling of the lost context`);
             const lost = await page.evaluate(() => ({ text: document.body.innerText.trim(), draws: window.draws }));
             await sleep(500);
             const draws = await page.evaluate(() => window.draws);
