@@ -1,8 +1,11 @@
 // The web page's frames in each browser engine, against a plain WebGL page
 // of the benchmark's own (plain.html: the same 10,000 points uploaded with
 // bufferData and drawn with one drawArrays each frame): how long a page's
-// own work of a frame takes on the browser's main thread, from the start of
-// its animation-frame callback to its request for the next one; how many
+// whole work of a frame takes on the browser's main thread, from the start
+// of its animation-frame callback until the browser has its turn again,
+// the work that the callback sets going as promise reactions included (the
+// page's frame loop resumed through JSPI, or rewound and unwound again by
+// Asyncify, after its request for the next frame); how many
 // display frames went by without a new picture; and when its first frame's
 // points reached WebGL, counted from the start of the navigation. The two
 // pages in each engine (Chromium, Firefox, WebKit), in interleaved rounds,
@@ -21,21 +24,24 @@ import { serve } from '../web/serve.mjs';
 
 // Put in each page before its own script, in every engine alike: times the
 // page's own animation-frame callbacks (the frame loop's, and GLUT's first),
-// and the first draw call.
+// each until the third microtask after it: the browser runs the reactions
+// to the promises the callback resolved before it takes its turn, each in
+// the order it was queued, and a frame's reaction (the page's frame wait
+// resumed) comes one or two promises after the callback; and the first
+// draw call.
 function timeFrames() {
     const request = window.requestAnimationFrame.bind(window);
     window.frames_seen = { work: [], at: [], first: null };
-    let start = null;
-    window.requestAnimationFrame = (callback) => {
-        if (start !== null)
-            frames_seen.work.push(performance.now() - start);
-        start = null;
-        return request((t) => {
-            frames_seen.at.push(t);
-            start = performance.now();
+    window.requestAnimationFrame = (callback) => request((t) => {
+        frames_seen.at.push(t);
+        const start = performance.now();
+        try {
             callback(t);
-        });
-    };
+        } finally {
+            queueMicrotask(() => queueMicrotask(() => queueMicrotask(() =>
+                frames_seen.work.push(performance.now() - start))));
+        }
+    });
     for (const name of ['drawArrays', 'drawElements']) {
         const draw = WebGLRenderingContext.prototype[name];
         WebGLRenderingContext.prototype[name] = function () {

@@ -7,8 +7,9 @@
 //
 // The matrices are Mesa's (matrix.h); a draw hands WebGL their product, as
 // Mesa's fixed-function vertex shader takes it. The points of a glBegin and
-// glEnd stay in this file's memory and go to WebGL's buffer only where they
-// differ from what it holds. Nothing the loop of points calls may call
+// glEnd are compared, as each is given, with what WebGL's buffer holds there,
+// in this file's copy of it, and go to the buffer only where they differ: no
+// second pass over them. Nothing the loop of points calls may call
 // through a pointer (std::vector's growth, printf): Asyncify would then
 // instrument the loop (tests/web/asyncify.py checks it).
 
@@ -16,6 +17,7 @@
 
 #include <GL/gl.h>
 #include <GL/glu.h>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <emscripten/console.h>
@@ -49,13 +51,21 @@ GLint mvp_place;
 float mvp_given[16]; // the product as WebGL last took it
 bool mvp_known = false;
 
-// The points of the glBegin under way, and what WebGL's buffer holds.
+// What WebGL's buffer holds, its first buffer_vertices points, with the
+// points of the glBegin under way written over it; those from changed_first
+// to changed_end differ from the buffer's.
 const int batch_vertices = 16384;
-GLfloat batch[3 * batch_vertices];
+GLfloat points[3 * batch_vertices];
 int batched = 0;
 bool drawing = false;
-GLfloat held[3 * batch_vertices];
-int buffer_vertices = 0; // its size
+int buffer_vertices = 0;
+int changed_first = batch_vertices, changed_end = 0;
+
+std::uint32_t bits(GLfloat f) {
+    std::uint32_t b;
+    std::memcpy(&b, &f, sizeof b);
+    return b;
+}
 
 EM_BOOL lost(int, const void *, void *) {
     built = false;
@@ -107,23 +117,17 @@ void build() {
 // The batch into WebGL's buffer: the whole when it holds fewer points,
 // else the span from the first point that differs to the last.
 void upload(int count) {
-    const int floats = 3 * count;
     if (count > buffer_vertices) {
-        emscripten_glBufferData(GL_ARRAY_BUFFER, floats * sizeof(GLfloat), batch,
+        emscripten_glBufferData(GL_ARRAY_BUFFER, 3 * count * sizeof(GLfloat), points,
                                 GL_DYNAMIC_DRAW);
         buffer_vertices = count;
-    } else if (std::memcmp(batch, held, floats * sizeof(GLfloat)) != 0) {
-        int first = 0, last = floats;
-        while (std::memcmp(&batch[first], &held[first], 3 * sizeof(GLfloat)) == 0)
-            first += 3;
-        while (std::memcmp(&batch[last - 3], &held[last - 3], 3 * sizeof(GLfloat)) == 0)
-            last -= 3;
-        emscripten_glBufferSubData(GL_ARRAY_BUFFER, first * sizeof(GLfloat),
-                                   (last - first) * sizeof(GLfloat), &batch[first]);
-    } else {
-        return;
+    } else if (changed_first < changed_end) {
+        emscripten_glBufferSubData(GL_ARRAY_BUFFER, 3 * changed_first * sizeof(GLfloat),
+                                   3 * (changed_end - changed_first) * sizeof(GLfloat),
+                                   &points[3 * changed_first]);
     }
-    std::memcpy(held, batch, floats * sizeof(GLfloat));
+    changed_first = batch_vertices;
+    changed_end = 0;
 }
 
 // The batch drawn, with the product of the matrices as Mesa forms it.
@@ -199,10 +203,20 @@ void glVertex3f(GLfloat x, GLfloat y, GLfloat z) {
         missing("glVertex3f: the page's GL takes points between glBegin and glEnd alone");
     if (batched == batch_vertices)
         draw_batch();
-    GLfloat *vertex = batch + 3 * batched++;
-    vertex[0] = x;
-    vertex[1] = y;
-    vertex[2] = z;
+    const int at = batched++;
+    GLfloat *vertex = points + 3 * at;
+    // Bit for bit, as the buffer holds them: -0 and 0 differ there. As
+    // integers, which the compiler compares in place (a memcmp would be a
+    // call in WebAssembly).
+    if ((bits(vertex[0]) ^ bits(x)) | (bits(vertex[1]) ^ bits(y)) |
+        (bits(vertex[2]) ^ bits(z))) {
+        vertex[0] = x;
+        vertex[1] = y;
+        vertex[2] = z;
+        if (at < changed_first)
+            changed_first = at;
+        changed_end = at + 1;
+    }
 }
 
 void glEnd() {

@@ -8,9 +8,10 @@
 // Each engine's start({ webgl, fineClock }) resolves to a session: { version, open(url,
 // { ratio }), close() }, and open to a page: { evaluate(fn, ...args),
 // screenshot(), press(key), front(), heard(), close() }, with the same
-// meaning in all; front() shows the page where another hid it.
+// meaning in all; front() shows the page where another hid it. A WebKit
+// page has processes() besides: its browser's web processes.
 import { spawn } from 'node:child_process';
-import { existsSync, readdirSync } from 'node:fs';
+import { existsSync, readdirSync, readFileSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { delimiter, join } from 'node:path';
 import { pathToFileURL } from 'node:url';
@@ -76,6 +77,43 @@ function puppeteerEngine(launch) {
     };
 }
 
+// What a promise gives within seconds, or an error saying what did not end.
+export function within(seconds, what, promise) {
+    let timer;
+    const late = new Promise((_, fail) => {
+        timer = setTimeout(() => fail(new Error(`Expected ${what} within ${seconds} s Observed it still under way`)), seconds * 1000);
+    });
+    return Promise.race([promise, late]).finally(() => clearTimeout(timer));
+}
+
+// The processes under pid, each { pid, name, faults (minor page faults),
+// ticks (CPU time in clock ticks) } as /proc has them now.
+export function descendants(pid) {
+    const all = [];
+    for (const entry of readdirSync('/proc')) {
+        if (!/^\d+$/.test(entry))
+            continue;
+        let stat;
+        try {
+            stat = readFileSync(`/proc/${entry}/stat`, 'latin1');
+        } catch {
+            continue; // ended meanwhile
+        }
+        // pid (comm) state ppid ...: comm may hold spaces and parentheses.
+        const close = stat.lastIndexOf(')');
+        const fields = stat.slice(close + 2).split(' ');
+        all.push({ pid: Number(entry), name: stat.slice(stat.indexOf('(') + 1, close), parent: Number(fields[1]),
+            faults: Number(fields[7]), ticks: Number(fields[11]) + Number(fields[12]) });
+    }
+    const found = [];
+    for (let at = [pid]; at.length;) {
+        const children = all.filter((p) => at.includes(p.parent));
+        found.push(...children);
+        at = children.map((p) => p.pid);
+    }
+    return found;
+}
+
 function freePort() {
     return new Promise((done, fail) => {
         const server = createServer().once('error', fail).listen(0, '127.0.0.1', () => {
@@ -90,29 +128,49 @@ function freePort() {
 // from GDK_SCALE, a whole number. Above 1 it runs without accelerated
 // compositing: its compositor scales a WebGL canvas up smoothed whatever
 // the page's image-rendering says, and its page without it heeds it.
+// The driver leads a process group of its own, with its MiniBrowser and
+// their web processes, which end with it. Its end is its exit: the browser's
+// processes inherit its stderr, and one that lives on would hold that open.
 async function webkitDriver(ratio) {
     const port = await freePort();
     const path = process.env.WEBKIT_DRIVER || 'WebKitWebDriver';
     const driver = spawn(path, [`--port=${port}`], {
         stdio: ['ignore', 'ignore', 'pipe'],
+        detached: true,
         env: { ...process.env, GDK_SCALE: String(ratio),
             ...(ratio === 1 ? {} : { WEBKIT_DISABLE_COMPOSITING_MODE: '1' }) },
     });
     let said = '';
     driver.stderr.on('data', (d) => { said += d; });
     driver.once('error', (e) => { said += e.message; });
-    const exited = new Promise((done) => driver.once('close', (status) => done(status)));
+    const exited = new Promise((done) => driver.once('exit', (status) => done(status)));
     const ended = () => driver.exitCode !== null || driver.signalCode !== null;
-    for (let tries = 0; ; tries++) {
-        const up = await fetch(`http://127.0.0.1:${port}/status`).then((r) => r.ok, () => false);
+    const group = (signal) => { try { process.kill(-driver.pid, signal); } catch { /* gone */ } };
+    // The group ended: asked to, then made to.
+    const stop = async () => {
+        const browsers = descendants(driver.pid);
+        group('SIGTERM');
+        const done = await within(10, 'the WebKit driver ending', exited).then(() => true, () => false);
+        if (!done)
+            group('SIGKILL');
+        // The browser's processes, the driver's group or not.
+        for (const { pid } of browsers)
+            try { process.kill(pid, 'SIGKILL'); } catch { /* gone */ }
+        if (!done)
+            await within(10, 'the WebKit driver killed', exited);
+        driver.stderr.destroy();
+    };
+    const end = Date.now() + 30000;
+    for (;;) {
+        const up = await fetch(`http://127.0.0.1:${port}/status`, { signal: AbortSignal.timeout(5000) })
+            .then((r) => r.ok, () => false);
         // Another program may have taken the port first: then the answer
         // is not from this driver, which has ended.
         if (up && !ended())
-            return { driver, port, exited };
-        if (tries === 100 || ended()) {
-            driver.kill();
-            await exited;
-            throw new Error(`Expected ${path} answering on port ${port} Observed ${ended() ? `it ended (status ${driver.exitCode})` : 'no answer in 10 s'} ${said.trim()}`);
+            return { driver, port, stop };
+        if (Date.now() > end || ended()) {
+            await stop();
+            throw new Error(`Expected ${path} answering on port ${port} Observed ${ended() ? `it ended (status ${driver.exitCode})` : 'no answer in 30 s'} ${said.trim()}`);
         }
         await sleep(100);
     }
@@ -122,22 +180,24 @@ async function webkitPage(binary, webgl, url, ratio) {
     let started;
     for (let attempt = 1; !started; attempt++)
         started = await webkitDriver(ratio).catch((error) => { if (attempt === 3) throw error; });
-    const { driver, port, exited } = started;
+    const { driver, port, stop } = started;
     let session;
     try {
         const capabilities = new selenium.Capabilities({
             browserName: 'MiniBrowser',
             'webkitgtk:browserOptions': { binary, args: ['--automation', `--enable-webgl=${webgl}`] },
         });
-        session = await new selenium.Builder().usingServer(`http://127.0.0.1:${port}`)
+        const building = new selenium.Builder().usingServer(`http://127.0.0.1:${port}`)
             .withCapabilities(capabilities).build();
+        // A session that comes after its deadline is ended with the driver.
+        building.then((made) => { session ??= made; }, () => {});
+        session = await within(60, 'a WebKit session', building);
         await session.manage().setTimeouts({ script: 60000, pageLoad: 60000 });
         await session.manage().window().setRect({ width: 800, height: 600 });
         await session.get(url);
     } catch (error) {
-        await session?.quit().catch(() => {});
-        driver.kill();
-        await exited;
+        await within(10, 'the WebKit session ending', session?.quit()).catch(() => {});
+        await stop();
         throw error;
     }
     return {
@@ -157,10 +217,10 @@ async function webkitPage(binary, webgl, url, ratio) {
         press: (key) => session.actions().keyDown(key).keyUp(key).perform(),
         front: async () => {}, // each page is a window of its own
         heard: () => session.executeScript(`return (${collected})();`),
+        processes: () => descendants(driver.pid).filter((p) => p.name.startsWith('WebKitWebProces')),
         async close() {
-            await session.quit().catch(() => {});
-            driver.kill();
-            await exited;
+            await within(10, 'the WebKit session ending', session.quit()).catch(() => {});
+            await stop();
         },
     };
 }
@@ -176,7 +236,8 @@ function webkitBinary() {
 
 // Each engine: where its browser is, how to start it, with WebGL and
 // without, the device pixel ratios it can be given (and why no other, where
-// it cannot take all three), and how its WebGL turns a point into a pixel
+// it cannot take all three), whether it has JavaScript Promise Integration
+// (the page's frame wait then goes through it, else through Asyncify), and how its WebGL turns a point into a pixel
 // (check_image's --raster).
 export const browsers = {
     chromium: {
@@ -195,6 +256,7 @@ export const browsers = {
             ],
         })),
         ratios: [1, 1.5, 2],
+        jspi: true,
         raster: 'swiftshader',
         wrong: 'llvmpipe-webgl',
     },
@@ -212,6 +274,7 @@ export const browsers = {
             },
         })),
         ratios: [1, 1.5, 2],
+        jspi: true,
         raster: 'llvmpipe-webgl',
         wrong: 'llvmpipe',
     },
@@ -226,6 +289,7 @@ export const browsers = {
         }),
         ratios: [1, 2],
         ratiosWhy: 'GDK_SCALE is whole (1.5 is read as 1), and GDK_DPI_SCALE and the browser\'s zoom scale the page but leave devicePixelRatio at 1',
+        jspi: false,
         raster: 'llvmpipe-webgl',
         wrong: 'llvmpipe',
     },

@@ -14,7 +14,7 @@ import { join } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { fileURLToPath } from 'node:url';
 import { pageFiles, serve } from '../../web/serve.mjs';
-import { browsers } from './browsers.mjs';
+import { browsers, within } from './browsers.mjs';
 
 const title = 'C++ & OpenGL Demo';
 
@@ -59,17 +59,22 @@ function watch() {
         }
         return upload.apply(this, arguments);
     };
+    // The stacks of the draws while window.stacks is an array of fewer than 5.
     const draw = WebGLRenderingContext.prototype.drawArrays;
     WebGLRenderingContext.prototype.drawArrays = function () {
         window.draws++;
+        if (window.stacks && window.stacks.length < 5)
+            window.stacks.push(new Error().stack);
         return draw.apply(this, arguments);
     };
 }
 
 // The page's files, with watch() in index.html, and blank.html, a page that
-// draws nothing, watched alike.
+// draws nothing, watched alike; the HTML with the header that gives the page
+// a browsing context group, and in WebKitGTK a web process, of its own.
 const servePage = (folder) => serve(folder, 0, {
     files: { ...pageFiles, '/blank.html': fileURLToPath(new URL('blank.html', import.meta.url)) },
+    headers: { 'Cross-Origin-Opener-Policy': 'same-origin' },
     before: `(${watch})();`,
 });
 
@@ -312,7 +317,10 @@ const cases = [
                 window.loser = document.querySelector('canvas').getContext('webgl').getExtension('WEBGL_lose_context');
                 window.loser.loseContext();
             });
-            await sleep(1000);
+            // The browser tells the page of the loss in an event of its own
+            // time; from then on the text shows.
+            await waitFor(page, () => /graphics were lost/.test(document.body.innerText), 30,
+                `round ${round}: the page telling of the lost context`);
             const lost = await page.evaluate(() => ({ text: document.body.innerText.trim(), draws: window.draws }));
             await sleep(500);
             const draws = await page.evaluate(() => window.draws);
@@ -330,7 +338,75 @@ const cases = [
             throw new Error(`Expected silence through the losses Observed:\n  ${heard.join('\n  ')}`);
         return `the text while lost, no draw, then on from the same turn: ${seen.join('; ')}; silent`;
     }],
+
+    // Where the engine has JavaScript Promise Integration, the frame loop
+    // waits suspended: each frame's draw comes from the loop's WebAssembly
+    // stack alone, resumed by the browser; through Asyncify, the draw's
+    // stack holds, below the wasm, the JavaScript that rewinds it.
+    ['jspi', async (page, { browser }) => {
+        const has = await page.evaluate(() => typeof WebAssembly.Suspending === 'function' && typeof WebAssembly.promising === 'function');
+        if (has !== browser.jspi)
+            throw new Error(`Expected this engine ${browser.jspi ? 'with' : 'without'} JavaScript Promise Integration Observed it ${has ? 'with' : 'without'}`);
+        await page.evaluate(() => { window.stacks = []; });
+        await waitFor(page, () => window.stacks.length >= 5, 30, 'the stacks of 5 draws');
+        const stacks = await page.evaluate(() => window.stacks);
+        const wasm = /wasm-function\[/;
+        // Up to where an engine appends the async stack that led there
+        // (Firefox's "Label*function@...", V8's "at async ...").
+        const async = /^[^@\s]*\*|^at async /;
+        for (const stack of stacks) {
+            const all = stack.split('\n').map((l) => l.trim()).filter(Boolean);
+            const cut = all.findIndex((l) => async.test(l));
+            const lines = cut < 0 ? all : all.slice(0, cut);
+            const first = lines.findIndex((l) => wasm.test(l));
+            if (first < 0)
+                throw new Error(`Expected the draw called from the page's wasm Observed the stack:\n  ${lines.join('\n  ')}`);
+            const below = lines.slice(first).filter((l) => !wasm.test(l));
+            if (browser.jspi && below.length)
+                throw new Error(`Expected each draw's stack to hold the page's wasm alone below its GL call, the frame loop waiting through JavaScript Promise Integration Observed ${below[0]} under the wasm (Asyncify's rewind):\n  ${lines.join('\n  ')}`);
+            if (!browser.jspi && !below.length)
+                throw new Error(`Expected Asyncify's rewind under the draw's wasm in an engine without JavaScript Promise Integration Observed the wasm alone:\n  ${lines.join('\n  ')}`);
+        }
+        return browser.jspi ? `5 draws, each from the loop's wasm stack alone, resumed through JavaScript Promise Integration`
+            : `no JavaScript Promise Integration here: 5 draws, each from the loop's wasm rewound by Asyncify`;
+    }],
+
+    // WebKit's web process of the page, which the header of its HTML gives
+    // it alone: its minor page faults over at least 200 animation frames and
+    // 5 s, a frame. A page in a web process shared with WebDriver's took
+    // hundreds a frame; one of its own, a few (docs/web.md says how many).
+    ['faults', async (page) => {
+        if (!page.processes)
+            return null;
+        const bound = 40;
+        const before = page.processes();
+        const start = Date.now();
+        const frames = await page.evaluate(() => window.animationFrames);
+        await sleep(5000);
+        await waitFor(page, (n) => window.animationFrames >= n + 200, 60, '200 animation frames', frames);
+        const count = (await page.evaluate(() => window.animationFrames)) - frames;
+        const after = page.processes();
+        // The page's: the web process that worked the most meanwhile.
+        const grown = after.map((p) => {
+            const was = before.find((b) => b.pid === p.pid);
+            return was && { pid: p.pid, ticks: p.ticks - was.ticks, faults: p.faults - was.faults };
+        }).filter(Boolean).sort((a, b) => b.ticks - a.ticks);
+        if (!grown.length)
+            throw new Error(`Expected WebKit's web processes under the driver Observed ${after.length ? 'none that lasted' : 'none'}`);
+        const [mine] = grown;
+        const each = mine.faults / count;
+        const seconds = ((Date.now() - start) / 1000).toFixed(1);
+        if (!(each <= bound))
+            throw new Error(`Expected the page's web process to take at most ${bound} minor page faults an animation frame Observed ${each.toFixed(1)} (${mine.faults} in ${count} frames, ${seconds} s; ${grown.length} web processes)`);
+        return `the page's web process took ${each.toFixed(1)} minor page faults an animation frame (${mine.faults} in ${count} frames, ${seconds} s), at most ${bound}`;
+    }],
 ];
+
+// How long each case may take, in seconds, its page's opening and closing
+// included, on a busy machine; the frames case watches 30 s at least and
+// waits up to 300 s for its animation frames.
+const deadlines = { frames: 420, lost: 240, responsive: 180 };
+const deadline = (test) => deadlines[test] ?? 120;
 
 // Two captures a second apart: each exactly a frame of musl's cloud under
 // this engine's point rule, the second a later one; and, unless others is
@@ -339,7 +415,7 @@ async function frames(page, { browser }, others = true) {
     const first = await capture(page);
     await sleep(1000);
     let second = await capture(page);
-    for (let tries = 0; second.equals(first) && tries < 10; tries++) {
+    for (const end = Date.now() + 10000; second.equals(first) && Date.now() < end;) {
         await sleep(500);
         second = await capture(page);
     }
@@ -478,44 +554,61 @@ async function main() {
                 let page = null;
                 const start = Date.now();
                 const took = () => `(${((Date.now() - start) / 1000).toFixed(1)} s)`;
+                const seconds = deadline(test);
+                // The case's page, once open, is closed whenever the case
+                // ends, on time or not.
+                const opening = open(session, url, options).then((opened) => (page = opened));
                 try {
-                    page = await open(session, url, options);
-                    if (page.version && !session.version)
-                        console.log(`${name}: ${(session.version = page.version)}`);
-                    const saw = await run(page, { browser, session, url });
-                    console.log(`PASS ${name} ${test} ${took()}: ${saw}`);
+                    const saw = await within(seconds, `the ${name} ${test} case done`, (async () => {
+                        await opening;
+                        if (page.version && !session.version)
+                            console.log(`${name}: ${(session.version = page.version)}`);
+                        return run(page, { browser, session, url });
+                    })());
+                    if (saw === null)
+                        console.log(`SKIP ${name} ${test} ${took()}: not for this engine`);
+                    else
+                        console.log(`PASS ${name} ${test} ${took()}: ${saw}`);
                 } catch (error) {
                     console.log(`FAIL ${name} ${test} ${took()}: ${error.message}`);
                     failures++;
                 }
-                await page?.close().catch(() => {});
+                await within(60, `the ${name} ${test} case's page closed`,
+                    opening.catch(() => {}).then(() => page?.close())).catch((error) => {
+                    console.log(`FAIL ${name} ${test}: ${error.message}`);
+                    failures++;
+                });
             }
         } finally {
-            await session.close();
+            await within(60, `${name} closed`, session.close());
         }
 
         // Without WebGL the page says so in its own words.
         if (!wanted('no-webgl'))
             return failures ? 1 : 0;
-        const bare = await browser.start(path)({ webgl: false });
-        try {
-            const page = await bare.open(url);
+        const start = Date.now();
+        const took = () => `(${((Date.now() - start) / 1000).toFixed(1)} s)`;
+        const seen = await within(deadline('no-webgl'), `the ${name} no-webgl case done`, (async () => {
+            const bare = await browser.start(path)({ webgl: false });
             try {
-                const seen = await page.evaluate(() => ({
-                    canvases: document.querySelectorAll('canvas').length,
-                    text: document.body.innerText.trim(),
-                }));
-                if (seen.canvases === 0 && /WebGL/.test(seen.text)) {
-                    console.log(`PASS ${name} no-webgl: "${seen.text}"`);
-                } else {
-                    console.log(`FAIL ${name} no-webgl: Expected a text about WebGL Observed ${JSON.stringify(seen)}`);
-                    failures++;
+                const page = await bare.open(url);
+                try {
+                    return await page.evaluate(() => ({
+                        canvases: document.querySelectorAll('canvas').length,
+                        text: document.body.innerText.trim(),
+                    }));
+                } finally {
+                    await page.close();
                 }
             } finally {
-                await page.close();
+                await bare.close();
             }
-        } finally {
-            await bare.close();
+        })()).catch((error) => ({ error: error.message }));
+        if (seen.canvases === 0 && /WebGL/.test(seen.text)) {
+            console.log(`PASS ${name} no-webgl ${took()}: "${seen.text}"`);
+        } else {
+            console.log(`FAIL ${name} no-webgl ${took()}: ${seen.error ?? `Expected a text about WebGL Observed ${JSON.stringify(seen)}`}`);
+            failures++;
         }
     } finally {
         server.close();
