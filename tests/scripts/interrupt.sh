@@ -17,12 +17,13 @@ scripts=$(cd "$(dirname "$0")/../../scripts" && pwd)
 cat >"$work/bin/apt-get" <<STANDIN
 #!/bin/sh
 [ -e "$work/apt" ] && exit 0 # a call after the first: done at once
-echo "\$\$" >>"$work/apt"
 if [ "\$(cat "$work/case")" = exits ]; then
     trap 'echo interrupted >>"$work/apt"; exit 100' INT
+    echo "\$\$" >>"$work/apt" # ready once its trap is set
     while :; do sleep 0.1; done
 fi
 trap 'echo interrupted >>"$work/apt"' INT
+echo "\$\$" >>"$work/apt"
 echo "Unpacking orvandel-stand-in (1.0) ..."
 end=\$((\$(date +%s) + 17))
 while [ "\$(date +%s)" -lt "\$end" ]; do sleep 0.2; done # a sleep Ctrl+C ends is begun again
