@@ -22,6 +22,24 @@ TOOLS=${TOOLS:-} # the folder of the observing tools, for the tests that use the
     echo "FAIL: no GL driver named: DRIVER must be one of ${gl_drivers[*]}" >&2
     exit 1
 }
+# labeled_driver: a GL driver that the test's labels name (LABELS, comma
+# separated: ctest -L softpipe runs it) is the one asked for, which
+# start_server then sees drawing.
+labeled_driver() {
+    local labels label driver
+    IFS=, read -ra labels <<<"${LABELS:-}"
+    for label in "${labels[@]}"; do
+        for driver in "${gl_drivers[@]}"; do
+            [ "$label" != "$driver" ] || [ "$label" = "$DRIVER" ] || {
+                echo "FAIL: a test under the label $label asks for another GL driver" >&2
+                echo "  Expected: DRIVER=$label" >&2
+                echo "  Observed: DRIVER=$DRIVER" >&2
+                exit 1
+            }
+        done
+    done
+}
+labeled_driver
 SERVER=${SERVER:-xvfb}
 [ "$DRIVER" != virgl ] || in_private_tmp "$0" "$@"
 title="C++ & OpenGL Demo"
