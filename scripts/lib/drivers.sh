@@ -63,9 +63,10 @@ stop_virgl() {
 }
 
 # in_private_tmp SCRIPT ARGS...: runs the script again (once) in a mount
-# namespace of its own, where /tmp is an overlay on the real one: what is
-# made there stays private to it and to what it starts (root, or a user
-# namespace for others).
+# namespace of its own (root's, or a user namespace's for others), on a
+# private_tmp: what it and what it starts make in /tmp (X servers' lock files
+# and sockets, virgl's socket, scratch folders) stays private to them and
+# goes with them.
 in_private_tmp() {
     if [ -z "${ORVANDEL_PRIVATE_TMP:-}" ]; then
         local user=()
@@ -73,10 +74,30 @@ in_private_tmp() {
         exec env ORVANDEL_PRIVATE_TMP=1 unshare --mount --propagation private "${user[@]}" \
             bash "$@"
     fi
+    private_tmp "$PWD" "$@"
+}
+
+# private_tmp [PATH...]: in a mount namespace of this process's own, an
+# empty tmpfs on /tmp (and one on /dev/shm), of /tmp's mode, where only the
+# folders or files of the real /tmp that hold a PATH given or a path in the
+# environment (a clone, a build or a TMPDIR there) are bound in. No overlay
+# on the real /tmp: overlayfs in a user namespace refuses some states of it.
+private_tmp() {
+    local entry path top
+    local paths=("$@")
+    while IFS= read -r -d '' entry; do
+        paths+=("${entry#*=}")
+    done < <(env -0)
     mount -t tmpfs tmpfs /dev/shm
-    mkdir /dev/shm/upper /dev/shm/work
-    # The overlay's top takes the upper folder's mode: /tmp's own (1777), so
-    # that others than root (apt's _apt) can still make files there.
-    chmod --reference=/tmp /dev/shm/upper
-    mount -t overlay overlay -o lowerdir=/tmp,upperdir=/dev/shm/upper,workdir=/dev/shm/work /tmp
+    mkdir /dev/shm/tmp
+    mount --rbind /tmp /dev/shm/tmp
+    mount -t tmpfs -o "mode=$(stat -c %a /tmp)" tmpfs /tmp
+    for path in "${paths[@]}"; do
+        [[ $path == /tmp/?* ]] || continue
+        top=${path#/tmp/}
+        top=${top%%/*}
+        [ ! -e "/tmp/$top" ] && [ -e "/dev/shm/tmp/$top" ] || continue
+        if [ -d "/dev/shm/tmp/$top" ]; then mkdir "/tmp/$top"; else touch "/tmp/$top"; fi
+        mount --bind "/dev/shm/tmp/$top" "/tmp/$top"
+    done
 }

@@ -41,7 +41,10 @@ labeled_driver() {
 }
 labeled_driver
 SERVER=${SERVER:-xvfb}
-[ "$DRIVER" != virgl ] || in_private_tmp "$0" "$@"
+# Each test on a /tmp of its own (in_private_tmp), which its X servers'
+# lock files and sockets go with; not the Wine tests (orvandel.exe), whose
+# wineserver keeps the socket of a prefix that tests share in /tmp.
+[[ $ORVANDEL == *.exe ]] || in_private_tmp "$0" "$@"
 title="C++ & OpenGL Demo"
 work=$(mktemp -d)
 started=()
