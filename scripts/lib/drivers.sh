@@ -63,18 +63,26 @@ stop_virgl() {
 }
 
 # in_private_tmp SCRIPT ARGS...: runs the script again (once) in a mount
-# namespace of its own (root's, or a user namespace's for others), on a
-# private_tmp: what it and what it starts make in /tmp (X servers' lock files
-# and sockets, virgl's socket, scratch folders) stays private to them and
-# goes with them.
+# namespace of its own, on a private_tmp: what it and what it starts make in
+# /tmp (X servers' lock files and sockets, virgl's socket, scratch folders)
+# stays private to them and goes with them. A user who is not root mounts as
+# root of a user namespace, then runs the script as themselves again, in a
+# user namespace inside that one: as root there, xterm would fail to give
+# its terminal to root's tty group.
 in_private_tmp() {
-    if [ -z "${ORVANDEL_PRIVATE_TMP:-}" ]; then
+    case ${ORVANDEL_PRIVATE_TMP:-} in
+    1) return 0 ;;
+    "")
         local user=()
         [ "$(id -u)" -eq 0 ] || user=(--map-root-user)
-        exec env ORVANDEL_PRIVATE_TMP=1 unshare --mount --propagation private "${user[@]}" \
-            bash "$@"
-    fi
+        exec env ORVANDEL_PRIVATE_TMP="$(id -u):$(id -g)" \
+            unshare --mount --propagation private "${user[@]}" bash "$@"
+        ;;
+    esac
+    local uid=${ORVANDEL_PRIVATE_TMP%:*} gid=${ORVANDEL_PRIVATE_TMP#*:}
     private_tmp "$PWD" "$@"
+    export ORVANDEL_PRIVATE_TMP=1
+    [ "$uid" -eq 0 ] || exec unshare --user --map-user="$uid" --map-group="$gid" bash "$@"
 }
 
 # private_tmp [PATH...]: in a mount namespace of this process's own, an
