@@ -59,16 +59,16 @@ as_root() {
 # shown only when it fails; while it runs, apt_watched says what it is at.
 # Its log goes however it ends, Ctrl+C included.
 apt_locked() {
-    local log tries status trap_int
+    local log deadline=$((SECONDS + 600)) status trap_int
     trap_int=$(trap -p INT)
     log=$(mktemp)
     trap 'rm -f "$log"; exit 130' INT
-    for ((tries = 0; ; tries++)); do
+    while :; do
         status=0
         apt_watched "$log" "$@" -o DPkg::Lock::Timeout=600 || status=$?
         ((status != 0)) || break
         ((status != 130)) || { rm -f "$log"; exit 130; }
-        grep -q '^E: Could not get lock' "$log" && ((tries < 120)) || { cat "$log" >&2; break; }
+        grep -q '^E: Could not get lock' "$log" && ((SECONDS < deadline)) || { cat "$log" >&2; break; }
         sleep 5
     done
     rm -f "$log"

@@ -36,10 +36,10 @@ use_driver() {
         env GALLIUM_DRIVER=llvmpipe virgl_test_server --use-egl-surfaceless \
             >"$2/virgl.log" 2>&1 &
         VIRGL_PID=$!
-        local tries
-        for ((tries = 0; ; tries++)); do
+        local deadline=$((SECONDS + 30))
+        while :; do
             [ -S /tmp/.virgl_test ] && break
-            kill -0 "$VIRGL_PID" 2>/dev/null && ((tries < 100)) ||
+            kill -0 "$VIRGL_PID" 2>/dev/null && ((SECONDS < deadline)) ||
                 { echo "virgl_test_server did not start: $(cat "$2/virgl.log")" >&2; return 1; }
             sleep 0.1
         done

@@ -20,7 +20,7 @@ trap 'rm -rf "$work"' EXIT
 # test, need's apt-get among its steps.
 cases=(
     "a display test on Xvfb|DRIVER=llvmpipe|$here/end.sh"
-    "a display test on XWayland under weston|DRIVER=llvmpipe SERVER=xwayland|$here/gone.sh"
+    "a display test on XWayland under weston|DRIVER=llvmpipe SERVER=xwayland|$here/end.sh"
     "a display test on virgl|DRIVER=virgl|$here/end.sh"
     "Ctrl+C in each step of the commands|-|$root/tests/scripts/interrupt.sh"
 )
@@ -41,14 +41,17 @@ for entry in "${cases[@]}"; do
         ls -A /tmp >"$2/before"
         bash "$3" >"$2/out" 2>&1 || echo "$?" >"$2/status"
         ls -A /tmp >"$2/after"
+        ls -A /tmp/.X11-unix 2>/dev/null | sed "s|^|.X11-unix/|" >>"$2/after" || true
         find /tmp -mindepth 1 -maxdepth 2 -newer "$2/before" ! -path "$2*" -printf "%p %u\n" >"$2/left" 2>/dev/null || true
         ' leftovers "$root" "$work" "$script" || status=$?
     ((status == 0)) && [ ! -e "$work/status" ] ||
         { echo "FAIL: $name: the case itself failed (status $(cat "$work/status" 2>/dev/null || echo "$status")): $(tail -n 20 "$work/out")" >&2
           exit 1; }
-    new=$(comm -13 <(sort "$work/before") <(sort "$work/after"))
+    # /tmp/.X11-unix itself, the folder that every X server shares and none
+    # removes, is not a leftover; a socket in it is.
+    new=$(comm -13 <(sort "$work/before") <(sort "$work/after") | grep -vx '[.]X11-unix' || true)
     if [ -n "$new" ]; then
-        echo "FAIL: $name: Expected: nothing left in /tmp; Observed: $(tr '\n' ' ' <"$work/left")" >&2
+        echo "FAIL: $name: Expected: nothing left in /tmp; Observed: $(echo $new) ($(tr '\n' ' ' <"$work/left"))" >&2
         failures=$((failures + 1))
     else
         echo "$name: nothing left in /tmp"

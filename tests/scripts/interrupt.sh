@@ -60,12 +60,13 @@ group_left() {
 # control), which Ctrl+C signals whole; without job control a background
 # job ignores SIGINT.
 interrupt() {
-    local what=$1 ready=$2 tries status=0 left
+    local what=$1 ready=$2 deadline status=0 left
     shift 2
     set -m
     PATH=$work/bin:$PATH "$@" >"$work/out" 2>&1 &
     command=$!
-    for ((tries = 0; tries < 300; tries++)); do
+    deadline=$((SECONDS + 60))
+    while ((SECONDS < deadline)); do
         eval "$ready" && break
         kill -0 "$command" 2>/dev/null || break
         sleep 0.1
