@@ -174,15 +174,17 @@ for entry in "${commands[@]}"; do
         set +m
         ((status == 130)) ||
             fail "scripts/$entry, Ctrl+C during its step $at ($step): Expected: status 130; Observed: $status: $(tail -n 5 "$work/out")"
-        [ -e "$steps/interrupted" ] || fail "scripts/$entry, step $at ($step): the tool was not interrupted"
         # What the command had started may take a moment to end after it
-        # (a process substitution's reader): by a deadline.
+        # (a tool in a process substitution): by a deadline.
         deadline=$((SECONDS + 10))
         while left=$(group_left "$pid") && [ -n "$left" ] && ((SECONDS < deadline)); do
             sleep 0.1
         done
         [ -z "$left" ] || fail "scripts/$entry, Ctrl+C during step $at ($step): left running 10 s later: $(
             ps -o pid,args -p "$(echo $left | tr ' ' ,)" 2>&1)"
+        # Checked once they have all ended: a tool in a process substitution
+        # may end after the command.
+        [ -e "$steps/interrupted" ] || fail "scripts/$entry, step $at ($step): the tool was not interrupted"
         rounds=$((rounds + 1))
     done
 done
