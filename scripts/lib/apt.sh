@@ -60,17 +60,23 @@ as_root() {
 # as long again for the package lists' and the download cache's, which apt
 # does not wait for (told by apt's message in the C locale). Its output is
 # shown only when it fails; while it runs, apt_watched says what it is at.
+# Its log goes however it ends, Ctrl+C included.
 apt_locked() {
-    local log tries
+    local log deadline=$((SECONDS + 600)) status trap_int
+    trap_int=$(trap -p INT)
     log=$(mktemp)
-    for ((tries = 0; ; tries++)); do
-        apt_watched "$log" "$@" -o DPkg::Lock::Timeout=600 && { rm -f "$log"; return 0; }
-        grep -q '^E: Could not get lock' "$log" && ((tries < 120)) || break
+    trap 'rm -f "$log"; exit 130' INT
+    while :; do
+        status=0
+        apt_watched "$log" "$@" -o DPkg::Lock::Timeout=600 || status=$?
+        ((status != 0)) || break
+        ((status != 130)) || { rm -f "$log"; exit 130; }
+        grep -q '^E: Could not get lock' "$log" && ((SECONDS < deadline)) || { cat "$log" >&2; break; }
         sleep 5
     done
-    cat "$log" >&2
     rm -f "$log"
-    return 1
+    eval "${trap_int:-trap - INT}"
+    return "$status"
 }
 
 # apt_watched LOG COMMAND...: runs the apt-get command line with its output in
@@ -80,7 +86,7 @@ apt_locked() {
 # have them ignored), so that Ctrl+C reaches it as in the foreground and is
 # seen here at once. apt-get then finishes the packages dpkg is at (dpkg
 # stopped midway would leave them half installed), which can take minutes:
-# that wait is said, and the command ends with 130 when apt-get has.
+# that wait is said, and it returns 130 when apt-get has ended.
 apt_watched() {
     local log=$1 pid start=$SECONDS said=$SECONDS line status=0 interrupted= trap_int
     shift
@@ -102,7 +108,7 @@ apt_watched() {
     done
     wait "$pid" || status=$?
     eval "${trap_int:-trap - INT}"
-    [ -z "$interrupted" ] || exit 130
+    [ -z "$interrupted" ] || return 130
     return "$status"
 }
 

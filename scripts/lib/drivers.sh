@@ -36,10 +36,10 @@ use_driver() {
         env GALLIUM_DRIVER=llvmpipe virgl_test_server --use-egl-surfaceless \
             >"$2/virgl.log" 2>&1 &
         VIRGL_PID=$!
-        local tries
-        for ((tries = 0; ; tries++)); do
+        local deadline=$((SECONDS + 30))
+        while :; do
             [ -S /tmp/.virgl_test ] && break
-            kill -0 "$VIRGL_PID" 2>/dev/null && ((tries < 100)) ||
+            kill -0 "$VIRGL_PID" 2>/dev/null && ((SECONDS < deadline)) ||
                 { echo "virgl_test_server did not start: $(cat "$2/virgl.log")" >&2; return 1; }
             sleep 0.1
         done
@@ -63,20 +63,49 @@ stop_virgl() {
 }
 
 # in_private_tmp SCRIPT ARGS...: runs the script again (once) in a mount
-# namespace of its own, where /tmp is an overlay on the real one: what is
-# made there stays private to it and to what it starts (root, or a user
-# namespace for others).
+# namespace of its own, on a private_tmp: what it and what it starts make in
+# /tmp (X servers' lock files and sockets, virgl's socket, scratch folders)
+# stays private to them and goes with them. A user who is not root mounts as
+# root of a user namespace, then runs the script as themselves again, in a
+# user namespace inside that one: as root there, xterm would fail to give
+# its terminal to root's tty group.
 in_private_tmp() {
-    if [ -z "${ORVANDEL_PRIVATE_TMP:-}" ]; then
+    case ${ORVANDEL_PRIVATE_TMP:-} in
+    1) return 0 ;;
+    "")
         local user=()
         [ "$(id -u)" -eq 0 ] || user=(--map-root-user)
-        exec env ORVANDEL_PRIVATE_TMP=1 unshare --mount --propagation private "${user[@]}" \
-            bash "$@"
-    fi
+        exec env ORVANDEL_PRIVATE_TMP="$(id -u):$(id -g)" \
+            unshare --mount --propagation private "${user[@]}" bash "$@"
+        ;;
+    esac
+    local uid=${ORVANDEL_PRIVATE_TMP%:*} gid=${ORVANDEL_PRIVATE_TMP#*:}
+    private_tmp "$PWD" "$@"
+    export ORVANDEL_PRIVATE_TMP=1
+    [ "$uid" -eq 0 ] || exec unshare --user --map-user="$uid" --map-group="$gid" bash "$@"
+}
+
+# private_tmp [PATH...]: in a mount namespace of this process's own, an
+# empty tmpfs on /tmp (and one on /dev/shm), of /tmp's mode, where only the
+# folders or files of the real /tmp that hold a PATH given or a path in the
+# environment (a clone, a build or a TMPDIR there) are bound in. No overlay
+# on the real /tmp: overlayfs in a user namespace refuses some states of it.
+private_tmp() {
+    local entry path top
+    local paths=("$@")
+    while IFS= read -r -d '' entry; do
+        paths+=("${entry#*=}")
+    done < <(env -0)
     mount -t tmpfs tmpfs /dev/shm
-    mkdir /dev/shm/upper /dev/shm/work
-    # The overlay's top takes the upper folder's mode: /tmp's own (1777), so
-    # that others than root (apt's _apt) can still make files there.
-    chmod --reference=/tmp /dev/shm/upper
-    mount -t overlay overlay -o lowerdir=/tmp,upperdir=/dev/shm/upper,workdir=/dev/shm/work /tmp
+    mkdir /dev/shm/tmp
+    mount --rbind /tmp /dev/shm/tmp
+    mount -t tmpfs -o "mode=$(stat -c %a /tmp)" tmpfs /tmp
+    for path in "${paths[@]}"; do
+        [[ $path == /tmp/?* ]] || continue
+        top=${path#/tmp/}
+        top=${top%%/*}
+        [ ! -e "/tmp/$top" ] && [ -e "/dev/shm/tmp/$top" ] || continue
+        if [ -d "/dev/shm/tmp/$top" ]; then mkdir "/tmp/$top"; else touch "/tmp/$top"; fi
+        mount --bind "/dev/shm/tmp/$top" "/tmp/$top"
+    done
 }

@@ -13,7 +13,7 @@
 # ours once our server holds that socket, which clients try first. Each
 # wait is bounded.
 start_xserver() {
-    local number attempt tries
+    local number attempt deadline
     for ((attempt = 0; attempt < 20; attempt++)); do
         number=$((100 + RANDOM % 800))
         [ -e "/tmp/.X$number-lock" ] || [ -e "/tmp/.X11-unix/X$number" ] ||
@@ -22,7 +22,8 @@ start_xserver() {
         # connections for a moment.
         Xvfb ":$number" -screen 0 1280x1024x24 -nolisten tcp -noreset >/dev/null 2>&1 &
         XSERVER_PID=$!
-        for ((tries = 0; tries < 100; tries++)); do
+        deadline=$((SECONDS + 30))
+        while ((SECONDS < deadline)); do
             kill -0 "$XSERVER_PID" 2>/dev/null || break
             if [ "$(tr -d ' ' 2>/dev/null <"/tmp/.X$number-lock")" = "$XSERVER_PID" ] &&
                 holds_socket "$XSERVER_PID" "@/tmp/.X11-unix/X$number" &&
@@ -62,7 +63,8 @@ stop_xserver() {
 # (the program that is to open it) has ended.
 wait_window() {
     local title=$1 seconds=${2:-60} id
-    for ((tries = 0; tries < seconds * 10; tries++)); do
+    deadline=$((SECONDS + $seconds))
+    while ((SECONDS < deadline)); do
         [ -z "${3:-}" ] || alive "$3" || return 1
         id=$(xwininfo -name "$title" 2>/dev/null | sed -n 's/^xwininfo: Window id: \(0x[0-9a-f]*\).*/\1/p')
         if [ -n "$id" ] && xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable'; then
@@ -83,7 +85,7 @@ wait_window() {
 # client of weston's own was cut off for a protocol error under input, and
 # XWayland with it.
 start_weston() {
-    local backend=$1 socket=$2 tries
+    local backend=$1 socket=$2 deadline
     shift 2
     printf '[shell]\npanel-position=none\n[input-method]\npath=\n' >"$work/weston.ini"
     weston --config="$work/weston.ini" --backend="$backend" --use-pixman --width=1280 --height=1024 \
@@ -91,7 +93,8 @@ start_weston() {
         >"$work/weston.out" 2>&1 &
     WESTON_PID=$!
     XWAYLAND_DISPLAY=
-    for ((tries = 0; tries < 300; tries++)); do
+    deadline=$((SECONDS + 60))
+    while ((SECONDS < deadline)); do
         XWAYLAND_DISPLAY=$(sed -n 's/.*xserver listening on display \(:[0-9]*\).*/\1/p' \
             "$work/weston.log" 2>/dev/null) || true
         [ -z "$XWAYLAND_DISPLAY" ] && kill -0 "$WESTON_PID" 2>/dev/null || break
@@ -102,7 +105,8 @@ start_weston() {
     [ -n "$XWAYLAND_DISPLAY" ] && holds_socket "$WESTON_PID" "@/tmp/.X11-unix/X${XWAYLAND_DISPLAY#:}" ||
         { echo "weston did not start XWayland's display of its own: $(cat "$work/weston.log" "$work/weston.out")" >&2
           return 1; }
-    for ((tries = 0; tries < 300; tries++)); do
+    deadline=$((SECONDS + 60))
+    while ((SECONDS < deadline)); do
         DISPLAY=$XWAYLAND_DISPLAY xdpyinfo >/dev/null 2>&1 && break
         sleep 0.1
     done

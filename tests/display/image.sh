@@ -37,14 +37,21 @@ if [ "$SERVER" = xwayland ]; then
         /Absolute upper-left Y:/ {y = $4} END {print x, y}')
     "${seat[@]}" xdotool mousemove 1279 1023 # the pointer off the window
     kill -STOP "$demo"
-    sleep 0.5 # the compositor's repaint of the last frame
     import -window "$window" -depth 8 "ppm:$work/window.ppm"
-    (cd "$work" && timeout 60 weston-screenshooter) || fail "weston-screenshooter failed"
+    # The compositor repaints the last frame in its own time, later on a
+    # busy machine: screenshots until one shows it, by a deadline.
+    deadline=$((SECONDS + 30))
+    while :; do
+        rm -f "$work"/wayland-screenshot-*.png
+        (cd "$work" && timeout 60 weston-screenshooter) || fail "weston-screenshooter failed"
+        shot=$(ls "$work"/wayland-screenshot-*.png)
+        convert "$shot" -crop "640x480+$x+$y" +repage -depth 8 "ppm:$work/shown.ppm"
+        differ=$(compare -metric AE "$work/window.ppm" "$work/shown.ppm" null: 2>&1 || true)
+        [ "$differ" != 0 ] && ((SECONDS < deadline)) || break
+        sleep 0.2
+    done
     kill -CONT "$demo"
-    shot=$(ls "$work"/wayland-screenshot-*.png)
-    convert "$shot" -crop "640x480+$x+$y" +repage -depth 8 "ppm:$work/shown.ppm"
-    differ=$(compare -metric AE "$work/window.ppm" "$work/shown.ppm" null: 2>&1 || true)
     [ "$differ" = 0 ] ||
-        fail "the compositor shows another picture"$'\n'"  Expected: the window's capture at +$x+$y"$'\n'"  Observed: $differ pixels differ"
+        fail "the compositor shows another picture, 30 s on"$'\n'"  Expected: the window's capture at +$x+$y"$'\n'"  Observed: $differ pixels differ"
     echo "the compositor shows the window's frame at +$x+$y, pixel for pixel"
 fi

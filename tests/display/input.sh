@@ -55,6 +55,14 @@ timed() {
     seconds=$(awk -v a="$start" -v b="$EPOCHREALTIME" 'BEGIN {print b - a}')
 }
 
+# traced PID TRACER: whether every thread of process PID is traced by TRACER.
+traced() {
+    local status
+    for status in /proc/"$1"/task/*/status; do
+        [ "$(awk '/^TracerPid:/ {print $2}' "$status" 2>/dev/null)" = "$2" ] || return 1
+    done
+}
+
 # x_reads COMMAND...: runs COMMAND while strace counts the bytes that every
 # thread of the program reads on its connection to the X server; sets
 # reads to the count.
@@ -63,7 +71,13 @@ x_reads() {
     strace -qq -f -yy -p "$demo" -o "$work/reads.txt" \
         -e trace=read,readv,recvmsg,recvfrom 2>"$work/strace.err" &
     tracer=$!
-    sleep 1 # attached
+    # Ready once strace traces every thread of the program.
+    local deadline=$((SECONDS + 30))
+    until traced "$demo" "$tracer"; do
+        alive "$tracer" && ((SECONDS < deadline)) ||
+            fail "strace did not trace every thread of the program in 30 s: $(cat "$work/strace.err")"
+        sleep 0.1
+    done
     "$@" >/dev/null
     kill -INT "$tracer"
     wait "$tracer" 2>/dev/null || true

@@ -35,7 +35,14 @@ for entry in "${cases[@]}"; do
         fail "the program's angle after gdb set it
   Expected: $angle
   Observed: ${set_to:-nothing}; gdb said: $(cat "$work/gdb.out")"
-    sleep 1 # for the frame drawn at that angle to reach the window
+    # A frame drawn at that angle has reached the window once it shows
+    # another than it did just after the detach.
+    capture "$window" "$work/detached.ppm"
+    deadline=$((SECONDS + 30))
+    while capture "$window" "$work/next.ppm" && cmp -s "$work/detached.ppm" "$work/next.ppm"; do
+        ((SECONDS < deadline)) || fail "no new frame in the window 30 s after gdb set the angle"
+        sleep 0.1
+    done
     live_frames "$window" --angle "$angle"
     kill -TERM "$demo"
     wait_exit "$demo" 10 || fail "the program did not end on SIGTERM"

@@ -22,8 +22,29 @@ TOOLS=${TOOLS:-} # the folder of the observing tools, for the tests that use the
     echo "FAIL: no GL driver named: DRIVER must be one of ${gl_drivers[*]}" >&2
     exit 1
 }
+# labeled_driver: a GL driver that the test's labels name (LABELS, comma
+# separated: ctest -L softpipe runs it) is the one asked for, which
+# start_server then sees drawing.
+labeled_driver() {
+    local labels label driver
+    IFS=, read -ra labels <<<"${LABELS:-}"
+    for label in "${labels[@]}"; do
+        for driver in "${gl_drivers[@]}"; do
+            [ "$label" != "$driver" ] || [ "$label" = "$DRIVER" ] || {
+                echo "FAIL: a test under the label $label asks for another GL driver" >&2
+                echo "  Expected: DRIVER=$label" >&2
+                echo "  Observed: DRIVER=$DRIVER" >&2
+                exit 1
+            }
+        done
+    done
+}
+labeled_driver
 SERVER=${SERVER:-xvfb}
-[ "$DRIVER" != virgl ] || in_private_tmp "$0" "$@"
+# Each test on a /tmp of its own (in_private_tmp), which its X servers'
+# lock files and sockets go with; not the Wine tests (orvandel.exe), whose
+# wineserver keeps the socket of a prefix that tests share in /tmp.
+[[ $ORVANDEL == *.exe ]] || in_private_tmp "$0" "$@"
 title="C++ & OpenGL Demo"
 work=$(mktemp -d)
 started=()
@@ -121,8 +142,9 @@ rss_kib() { awk '/^VmRSS:/ {print $2}' "/proc/$1/status"; }
 
 # wait_exit PID SECONDS: waits for the process to end; fails if it does not.
 wait_exit() {
-    local tries
-    for ((tries = 0; tries < $2 * 10; tries++)); do
+    local deadline
+    deadline=$((SECONDS + $2))
+    while ((SECONDS < deadline)); do
         alive "$1" || return 0
         sleep 0.1
     done
@@ -138,8 +160,9 @@ demo_window() {
 # window_gone: waits up to a minute for the program's window to go; returns
 # 1 if it stays.
 window_gone() {
-    local tries
-    for ((tries = 0; tries < 600; tries++)); do
+    local deadline
+    deadline=$((SECONDS + 60))
+    while ((SECONDS < deadline)); do
         xwininfo -name "$title" >/dev/null 2>&1 || return 0
         sleep 0.1
     done
@@ -185,14 +208,15 @@ demo_running() { alive "$demo" || demo_ended "$1"; }
 # two captures of its window, a second or more apart, each is an exact frame
 # of the cloud and the second a later one. Fails the test otherwise.
 live_frames() {
-    local window=$1 tries
+    local window=$1 deadline tries
     shift
     # With no position asked for, freeglut puts the window at (-1, -1), and
     # with no window manager to place it there it stays, its first row and
     # column off the screen and out of any capture: move it on.
     if xwininfo -id "$window" | grep -q 'Absolute upper-left [XY]: *-'; then
         xdotool windowmove "$window" 0 0
-        for ((tries = 0; tries < 100; tries++)); do
+        deadline=$((SECONDS + 30))
+        while ((SECONDS < deadline)); do
             xwininfo -id "$window" | grep -q 'Absolute upper-left [XY]: *-' || break
             sleep 0.1
         done
@@ -207,7 +231,8 @@ live_frames() {
         sleep 0.1
     done
     # At least a second between them; more only while no new frame arrives.
-    for ((tries = 0; tries < 20; tries++)); do
+    deadline=$((SECONDS + 30))
+    while ((SECONDS < deadline)); do
         sleep 1
         capture "$window" "$work/live-2.ppm"
         cmp -s "$work/live-1.ppm" "$work/live-2.ppm" || break
@@ -261,9 +286,10 @@ pointer_motions() {
 # that entry (docs/testing.md, "weston under load"). Pushed into opposite
 # corners, where weston holds its pointer at the output's edge, the two meet.
 seat_in_step() {
-    local tries
+    local deadline
     "${seat[@]}" xdotool mousemove 0 0 sleep 0.1 mousemove 1279 1023 sleep 0.1 mousemove "$1" "$2"
-    for ((tries = 0; tries < 300; tries++)); do
+    deadline=$((SECONDS + 60))
+    while ((SECONDS < deadline)); do
         [ "$(xdotool getmouselocation | cut -d ' ' -f 1,2)" = "x:$1 y:$2" ] && return 0
         sleep 0.1
     done

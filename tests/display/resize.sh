@@ -28,11 +28,12 @@ super_drag() {
         sleep 0.1 mouseup "$1" sleep 0.1 keyup Super_L
 }
 
-# settles WHAT EXPECTED COMMAND: waits up to 10 s for COMMAND to print
+# settles WHAT EXPECTED COMMAND: waits up to 30 s for COMMAND to print
 # EXPECTED; fails with WHAT otherwise.
 settles() {
-    local tries
-    for ((tries = 0; tries < 100; tries++)); do
+    local deadline
+    deadline=$((SECONDS + 30))
+    while ((SECONDS < deadline)); do
         [ "$("$3")" = "$2" ] && return 0
         sleep 0.1
     done
@@ -64,8 +65,9 @@ settles "the window was not resized" "800x600 on the screen" shown
 
 # Wait for a frame drawn at the new size: until then the window's top rows
 # show what the old 640 x 480 frame left there, and its bottom rows nothing.
-for ((tries = 0; ; tries++)); do
-    ((tries < 600)) || fail "no frame drawn at 800 x 600"
+deadline=$((SECONDS + 60))
+while :; do
+    ((SECONDS < deadline)) || fail "no frame drawn at 800 x 600 in 60 s"
     capture "$window" "$work/resized.ppm"
     # Rows 480 to 599 from the top hold part of the cloud only once the
     # 640 x 480 viewport sits in the lower-left corner.

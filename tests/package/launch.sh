@@ -41,11 +41,12 @@ marked() {
 # program running): as a user clicks again, the message goes again, up to
 # three times 5 s apart, while the xterm runs.
 close_button() {
-    local sent tries
+    local sent deadline
     for ((sent = 1; sent <= 3; sent++)); do
         ((sent == 1)) || echo "the xterm still runs 5 s after its close button: again" >&2
         delete_window || return 1
-        for ((tries = 0; tries < 50; tries++)); do
+        deadline=$((SECONDS + 5))
+        while ((SECONDS < deadline)); do
             alive "$xterm_process" || return 0
             sleep 0.1
         done
@@ -83,7 +84,8 @@ for case in "${cases[@]}"; do
     env PATH="$launch_path" "$mark" "$gio" launch "$entry" >"$work/gio.log" 2>&1 ||
         fail "gio launch $entry: $(cat "$work/gio.log")"
     xterm_process= program=
-    for ((tries = 0; tries < 300; tries++)); do
+    deadline=$((SECONDS + 30))
+    while ((SECONDS < deadline)); do
         [ -n "$program" ] && break # its terminal starts before it
         sleep 0.1
         marked >"$work/marked"
@@ -100,7 +102,8 @@ for case in "${cases[@]}"; do
     window=$(wait_window "$title") || fail "no window from the program; gio: $(cat "$work/gio.log")"
     size=$(window_size "$window")
     [ "$size" = 640x480 ] || fail "window is $size, not 640x480"
-    for ((tries = 0; tries < 100; tries++)); do
+    deadline=$((SECONDS + 30))
+    while ((SECONDS < deadline)); do
         terminal=$(xdotool search --onlyvisible --pid "$xterm_process" 2>/dev/null | head -n 1)
         [ -n "$terminal" ] && break
         sleep 0.1
@@ -108,7 +111,8 @@ for case in "${cases[@]}"; do
     [ -n "$terminal" ] || fail "no window of the xterm $xterm_process"
 
     "$end_terminal" || fail "$ending could not be given to the xterm"
-    for ((tries = 0; tries < 300; tries++)); do
+    deadline=$((SECONDS + 30))
+    while ((SECONDS < deadline)); do
         [ -z "$(marked)" ] && break
         sleep 0.1
     done
