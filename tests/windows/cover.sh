@@ -17,7 +17,7 @@ origin() {
 # cover WINDOW: an xterm over the whole window, mapped above it for half a
 # second at least, then ended, its window gone.
 cover() {
-    local x y terminal cover_window deadline
+    local x y terminal cover_window size deadline
     read -r x y < <(origin "$1")
     # 120 x 45 characters of xterm's 6 x 13 font: 720 x 585 pixels, more than
     # the program's 640 x 480.
@@ -28,9 +28,13 @@ cover() {
     cover_window=$(wait_window orvandel-cover 60 "$terminal") ||
         fail "the xterm that is to cover the window did not open: $(cat "$work/xterm.log")"
     # Over it: a window mapped later lies above, with no window manager to
-    # restack them; the program's window is then not seen at all.
+    # restack them; at the program's window's corner and larger, the xterm
+    # hides all of it.
     xwininfo -id "$1" | grep -q 'Map State: IsViewable' ||
         fail "Expected the program's window mapped under the xterm, Observed it unmapped"
+    size=$(window_size "$cover_window")
+    ((${size%x*} >= 640 && ${size#*x} >= 480)) ||
+        fail "Expected an xterm of 640 x 480 pixels or more over the window, Observed $size"
     sleep 0.5
     kill -TERM "$terminal"
     wait "$terminal" 2>/dev/null || true
@@ -39,7 +43,7 @@ cover() {
         ((SECONDS < deadline)) || fail "the xterm's window stays 60 s after the xterm ended"
         sleep 0.1
     done
-    echo "covered by an xterm for half a second, then uncovered"
+    echo "covered by a $size xterm for half a second, then uncovered"
 }
 
 # move WINDOW X Y: moves the window's upper-left corner to (X, Y) and waits
