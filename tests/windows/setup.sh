@@ -198,19 +198,21 @@ as_before() {
 
 # uninstall DIR: runs the entry's uninstall command, silently, as Windows
 # runs it, and waits for the copy of itself that the uninstaller starts from
-# %TEMP% (~nsuN.tmp) and leaves to do the work; then all is as before.
+# %TEMP% (~nsuN.tmp) and leaves to do the work; then all is as before. The
+# copy is the wineserver's from the moment it is started, before the
+# uninstaller returns, but its command line names it only later, a while
+# later on a busy machine: so the test waits for every process of the
+# prefix to end, and the wineserver with the last.
 uninstall() {
-    local command program deadline
+    local command program
     command=$(uninstall_value UninstallString)
     # A quoted program's path, which Windows runs with /S added.
     program=${command#\"}
     program=${program%\"}
     wine "$program" /S >"$work/uninstall.log" 2>&1 || fail "$command /S: $(cat "$work/uninstall.log")"
-    deadline=$((SECONDS + 60))
-    while prefix_pid '~nsu' >/dev/null; do
-        ((SECONDS < deadline)) || fail "the uninstaller still runs after 60 s"
-        sleep 0.1
-    done
+    timeout 120 wineserver -w ||
+        fail "Expected the uninstaller's copy ended within 120 s, Observed still running:" \
+            "$(prefix_processes)"
     [ ! -e "$(unix_path "$1")" ] || fail "$1 is still there: $(find "$(unix_path "$1")")"
     [ -z "$(shortcuts)" ] || fail "shortcut left: $(shortcuts)"
     wine reg query "$uninstall_key" /reg:32 >/dev/null 2>&1 && fail "the Add/Remove entry is still there"
