@@ -24,49 +24,7 @@ esac
 # The zip's files, beside which the tests found its orvandel.exe.
 zip_tree=$(dirname "$(dirname "$ORVANDEL")")
 
-# What Wine itself writes in a prefix as programs run, left out of the
-# snapshots: the registry keys of the console (the settings of the console
-# window that the shortcut opens), of the display adapters and monitors
-# (which Wine's desktop registers anew as it starts), and the network cards'
-# key, empty, which Wine drops; as the registry's files spell them.
-export WINE_KEYS
-WINE_KEYS=$(printf '%s\n' 'Console' \
-    'Software\\Microsoft\\Windows NT\\CurrentVersion\\NetworkCards' \
-    'System\\CurrentControlSet\\Control\\Class\\{4D36E968-E325-11CE-BFC1-08002BE10318}' \
-    'System\\CurrentControlSet\\Control\\Class\\{4D36E96E-E325-11CE-BFC1-08002BE10318}')
-
-# snapshot FILE: the prefix's files (and each file's size) and registry,
-# once every process of the prefix has ended and the registry is written
-# out, without the times Wine stamps on each key and Wine's keys above.
-snapshot() {
-    wineserver -k 2>/dev/null || true
-    wineserver -w
-    (cd "$WINEPREFIX" && find drive_c \( -type d -printf 'd %p\n' \) -o -printf '%y %s %p\n' |
-        sort -k 3 && sed -e '/^#time=/d' -e 's/^\(\[.*\]\) [0-9]*$/\1/' system.reg user.reg |
-        awk 'BEGIN { n = split(ENVIRON["WINE_KEYS"], keys, "\n") }
-            /^\[/ {
-                key = substr($0, 2, index($0, "]") - 2)
-                skip = 0
-                for (i = 1; i <= n; i++)
-                    if (key == keys[i] || index(key, keys[i] "\\\\") == 1) skip = 1
-            }
-            !skip') >"$1"
-}
-
-# What the uninstaller leaves, as lines of the snapshots' difference: NSIS's
-# uninstaller copies itself to %TEMP%\~nsuN.tmp\Un.exe, runs that copy,
-# which deletes every file but itself, and has Windows delete it at the next
-# start (docs/windows.md, "Installing it"); and the lines between keys.
-uninstaller_own=(
-    '^> [df] ([0-9]+ )?drive_c/users/[^/]+/Temp/~nsu[^/]*\.tmp(/Un\.exe)?$'
-    '^> "PendingFileRenameOperations"=str\(7\):"[^"]*~nsu[^"]*"$'
-    '^[<>] ?$'
-)
-
-# changed BEFORE AFTER: the lines of two snapshots that differ, but for those.
-changed() {
-    diff "$1" "$2" | grep '^[<>]' | grep -Ev "${uninstaller_own[@]/#/-e}" || true
-}
+. "$(dirname "$0")/snapshot.sh"
 
 # unix_path WINDOWS-PATH
 unix_path() { wine winepath -u "$1" 2>/dev/null | tr -d '\r'; }
@@ -274,6 +232,7 @@ echo "the Start-menu shortcut starts it"
 ORVANDEL=$(unix_path "$program_files\\Orvandel\\bin\\orvandel.exe")
 start_demo
 open_window
+[ ! -s "$work/demo.err" ] || fail "the installed program's stderr: Expected nothing, Observed $(cat "$work/demo.err")"
 echo "the installed program opens its window"
 
 setup "$program_files\\Orvandel"
