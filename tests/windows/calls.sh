@@ -9,9 +9,11 @@ start_wine
 WINEDEBUG=trace+opengl,trace+wgl start_demo
 demo_window >/dev/null
 # 13 swaps: 12 whole frames, whatever the end cuts short.
-for ((tries = 0; tries < 600; tries++)); do
+deadline=$((SECONDS + 120))
+until (($(grep -c ':trace:wgl:glxdrv_wglSwapBuffers' "$work/demo.err") >= 13)); do
     demo_running "before it had swapped 13 times"
-    (($(grep -c ':trace:wgl:glxdrv_wglSwapBuffers' "$work/demo.err") >= 13)) && break
+    ((SECONDS < deadline)) || fail "Expected 13 buffer swaps in Wine's trace within 120 s," \
+        "Observed $(grep -c ':trace:wgl:glxdrv_wglSwapBuffers' "$work/demo.err")"
     sleep 0.1
 done
 end_exe

@@ -30,7 +30,8 @@ LC_ALL=C wine taskkill /im orvandel.exe >"$work/taskkill.log" 2>&1 ||
 grep -q 'Close message sent' "$work/taskkill.log" || fail "taskkill: $(cat "$work/taskkill.log")"
 # The request is taken at the next frame's end; a program that ended on it
 # would be gone within about 2 s.
-for ((tries = 0; tries < 30; tries++)); do
+deadline=$((SECONDS + 4))
+while ((SECONDS < deadline)); do
     demo_running "on a close request"
     sleep 0.1
 done

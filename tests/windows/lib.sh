@@ -76,11 +76,11 @@ end_exe() {
 # blocked in poll (i386 system calls 168, 309 and 414: poll, ppoll,
 # ppoll_time64), where it holds no malloc lock, and every other thread
 # blocking SIGINT, so that the main thread is the one it lands on; then the
-# process goes on. Gives up after about a minute; fails the test if the
-# program has ended.
+# process goes on. Gives up after a minute; fails the test if the program
+# has ended.
 ctrl_c() {
-    local pid=$1 tries
-    for ((tries = 0; tries < 3000; tries++)); do
+    local pid=$1 deadline=$((SECONDS + 60))
+    while ((SECONDS < deadline)); do
         kill -STOP "$pid" 2>/dev/null || demo_ended "before Ctrl+C was sent" "$pid"
         if all_stopped "$pid" && main_in_poll "$pid" && others_block_sigint "$pid"; then
             kill -INT "$pid"
@@ -100,17 +100,17 @@ ctrl_c() {
 # lock that the interrupted code holds, as with Ctrl+C (ctrl_c). So the
 # process is stopped with its main thread blocked in poll, COMMAND is started,
 # and the process goes on once Wine's signal is pending (or after 10 s).
-# Fails the test if the program has ended.
+# Gives up after a minute; fails the test if the program has ended.
 in_quiet_moment() {
-    local pid=$1 tries runner waits status
+    local pid=$1 deadline=$((SECONDS + 60)) runner pending status
     shift
-    for ((tries = 0; tries < 3000; tries++)); do
+    while ((SECONDS < deadline)); do
         kill -STOP "$pid" 2>/dev/null || demo_ended "before a thread was started in it ($*)" "$pid"
         if all_stopped "$pid" && main_in_poll "$pid"; then
             "$@" &
             runner=$!
-            for ((waits = 0; waits < 1000; waits++)); do
-                alive "$runner" && ! signal_pending "$pid" || break
+            pending=$((SECONDS + 10))
+            while ((SECONDS < pending)) && alive "$runner" && ! signal_pending "$pid"; do
                 sleep 0.01
             done
             kill -CONT "$pid"
@@ -133,17 +133,19 @@ signal_pending() {
     return 1
 }
 
-# all_stopped PID: whether every thread of PID has stopped, looked at up to
-# 100 times in a row (a stop reaches the threads one by one).
+# all_stopped PID: whether every thread of PID has stopped, looked at for up
+# to 2 s (a stop reaches the threads one by one, later on a busy machine).
 all_stopped() {
-    local tries task
-    for ((tries = 0; tries < 100; tries++)); do
+    local task deadline=$((SECONDS + 2))
+    while :; do
         for task in /proc/"$1"/task/*; do
-            [[ "$(cat "$task/stat" 2>/dev/null)" == *") "[Tt]" "* ]] || continue 2
+            if [[ "$(cat "$task/stat" 2>/dev/null)" != *") "[Tt]" "* ]]; then
+                ((SECONDS < deadline)) || return 1
+                continue 2
+            fi
         done
         return 0
     done
-    return 1
 }
 
 main_in_poll() {

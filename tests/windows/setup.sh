@@ -7,8 +7,9 @@
 # Programs entry "Orvandel" 1.0.0 in the 32-bit programs' registry view, with
 # the installed program as its icon and an uninstall command, also when
 # installed twice; that command, run as Windows runs it, takes all of it away
-# again, leaving nothing of ours in the prefix's files or registry. The same
-# in another folder (/D=).
+# again: the prefix's files and registry are then as they were before, but
+# for what Wine itself changes, named below. The same for each folder of a
+# table (/D=): never over a user's files, and one copy at a time.
 . "$(dirname "$0")/lib.sh"
 : "${SETUP:?path of the setup program}" "${VERSION:?the version it installs}"
 
@@ -23,24 +24,26 @@ esac
 # The zip's files, beside which the tests found its orvandel.exe.
 zip_tree=$(dirname "$(dirname "$ORVANDEL")")
 
-# snapshot FILE: the prefix's files and registry, once every process of the
-# prefix has ended and the registry is written out, without the times Wine
-# stamps on each key.
-snapshot() {
-    wineserver -k 2>/dev/null || true
-    wineserver -w
-    (cd "$WINEPREFIX" && find drive_c | sort &&
-        sed -e '/^#time=/d' -e 's/^\(\[.*\]\) [0-9]*$/\1/' system.reg user.reg) >"$1"
-}
+. "$(dirname "$0")/snapshot.sh"
 
 # unix_path WINDOWS-PATH
 unix_path() { wine winepath -u "$1" 2>/dev/null | tr -d '\r'; }
 
+# oem_code_page: the prefix's OEM code page, as iconv names it, in which
+# cmd reads a batch file and Windows programs write to a pipe.
+oem_code_page() {
+    local page
+    page=$(wine reg query 'HKLM\System\CurrentControlSet\Control\Nls\CodePage' /v OEMCP 2>/dev/null |
+        tr -d '\r' | awk '$1 == "OEMCP" {print $3}')
+    [ -n "$page" ] || fail "no OEM code page (OEMCP) in the prefix's registry"
+    echo "CP$page"
+}
+
 # uninstall_value NAME: a value of the Add/Remove Programs entry, in the
 # 32-bit registry view (under Wow6432Node on 64-bit Windows).
 uninstall_value() {
-    wine reg query "$uninstall_key" /v "$1" /reg:32 2>/dev/null | tr -d '\r' |
-        sed -n "s/^ *$1 *REG_SZ *//p"
+    wine reg query "$uninstall_key" /v "$1" /reg:32 2>/dev/null | iconv -f "$oem" -t UTF-8 |
+        tr -d '\r' | sed -n "s/^ *$1 *REG_SZ *//p"
 }
 
 # installed_where: the Windows folders that hold an installed orvandel.exe
@@ -99,15 +102,22 @@ open_window() {
     end_exe
 }
 
+# run_setup [/D=WINDOWS-DIR]: runs the setup program silently, as typed at a
+# command prompt: /D= is the last argument, unquoted. cmd reads a batch file
+# in the prefix's OEM code page. Returns its status.
+run_setup() {
+    printf '"%s" /S %s\r\n' "$(wine winepath -w "$SETUP" 2>/dev/null | tr -d '\r')" "$*" |
+        iconv -f UTF-8 -t "$oem" >"$work/setup.bat" ||
+        fail "setup /S $*: the command has letters that code page $oem has not"
+    wine cmd /c "$(wine winepath -w "$work/setup.bat" 2>/dev/null | tr -d '\r')" >"$work/setup.log" 2>&1
+}
+
 # setup DIR [/D=WINDOWS-DIR]: installs silently, checks what it installed in
 # DIR (a Windows path).
 setup() {
     local windows_dir=$1 unix_dir
     shift
-    # As typed at a command prompt: /D= is the last argument, unquoted.
-    echo "\"$(wine winepath -w "$SETUP" 2>/dev/null | tr -d '\r')\" /S $*" >"$work/setup.bat"
-    wine cmd /c "$(wine winepath -w "$work/setup.bat" 2>/dev/null | tr -d '\r')" >"$work/setup.log" 2>&1 ||
-        fail "setup /S $*: $(cat "$work/setup.log")"
+    run_setup "$@" || fail "setup /S $*: $(cat "$work/setup.log")"
     unix_dir=$(unix_path "$windows_dir")
     [ -f "$unix_dir/bin/orvandel.exe" ] ||
         fail "setup /S $*: Expected the program in $windows_dir, Observed it in: $(installed_where)"
@@ -135,28 +145,70 @@ uninstall_entries() {
     grep -c '^"DisplayName"="Orvandel"$' "$work/entries" || true
 }
 
+# as_before WHEN: the prefix's files and registry are as they were before
+# the first install, but for what Wine changes itself.
+as_before() {
+    local left
+    snapshot "$work/after"
+    left=$(changed "$work/before" "$work/after")
+    [ -z "$left" ] || fail "$1: Expected the prefix as it was before, Observed (< before, > after):"$'\n'"$left"
+}
+
 # uninstall DIR: runs the entry's uninstall command, silently, as Windows
 # runs it, and waits for the copy of itself that the uninstaller starts from
-# %TEMP% (~nsuN.tmp) and leaves to do the work; then nothing of ours is left.
+# %TEMP% (~nsuN.tmp) and leaves to do the work; then all is as before. The
+# copy is the wineserver's from the moment it is started, before the
+# uninstaller returns, but its command line names it only later, a while
+# later on a busy machine: so the test waits for every process of the
+# prefix to end, and the wineserver with the last.
 uninstall() {
-    local command program deadline
+    local command program
     command=$(uninstall_value UninstallString)
     # A quoted program's path, which Windows runs with /S added.
     program=${command#\"}
     program=${program%\"}
     wine "$program" /S >"$work/uninstall.log" 2>&1 || fail "$command /S: $(cat "$work/uninstall.log")"
-    deadline=$((SECONDS + 60))
-    while prefix_pid '~nsu' >/dev/null; do
-        ((SECONDS < deadline)) || fail "the uninstaller still runs after 60 s"
-        sleep 0.1
-    done
+    timeout 120 wineserver -w ||
+        fail "Expected the uninstaller's copy ended within 120 s, Observed still running:" \
+            "$(prefix_processes)"
     [ ! -e "$(unix_path "$1")" ] || fail "$1 is still there: $(find "$(unix_path "$1")")"
     [ -z "$(shortcuts)" ] || fail "shortcut left: $(shortcuts)"
     wine reg query "$uninstall_key" /reg:32 >/dev/null 2>&1 && fail "the Add/Remove entry is still there"
-    snapshot "$work/after"
-    ours=$(diff "$work/before" "$work/after" | grep -i 'orvandel' || true)
-    [ -z "$ours" ] || fail "left in the prefix after uninstalling: $ours"
-    echo "uninstalled from $1: nothing of ours left"
+    as_before "uninstalled from $1"
+    echo "uninstalled from $1: all as it was before"
+}
+
+# A user's folder, with files of their own that a setup program would have
+# too, and one whose name is beyond ASCII.
+user_folder='C:\Mes outils'
+make_user_folder() {
+    mkdir -p "$work/user/bin"
+    printf 'their own README\r\n' >"$work/user/README.txt"
+    printf 'their notes\r\n' >"$work/user/notes é.txt"
+    printf 'their program\r\n' >"$work/user/bin/other.exe"
+    cp -r "$work/user" "$(unix_path "$user_folder")"
+}
+user_files_kept() {
+    diff -r "$work/user" "$(unix_path "$user_folder")" >"$work/user.diff" 2>&1 ||
+        fail "$1: Expected the user's folder $user_folder as they left it, Observed:"$'\n'"$(cat "$work/user.diff")"
+}
+
+# refused DIR [INSTALLED]: setup refuses /D=DIR, where the user's files are,
+# and changes nothing: the copy installed in INSTALLED is still there, whole.
+refused() {
+    local status=0
+    run_setup "/D=$1" || status=$?
+    [ "$status" -eq 2 ] ||
+        fail "setup /S /D=$1, a folder of the user's: Expected status 2 (refused), Observed $status"
+    user_files_kept "setup /S /D=$1"
+    if [ -n "${2:-}" ]; then
+        [ "$(uninstall_value UninstallString)" = "\"$2\\Uninstall.exe\"" ] ||
+            fail "after setup refused $1: Expected the entry of the copy in $2, Observed $(uninstall_value UninstallString)"
+        check_installed "$(unix_path "$2")"
+    else
+        as_before "setup refused $1"
+    fi
+    echo "refused $1, a folder of the user's, and changed nothing"
 }
 
 start_wine
@@ -164,6 +216,8 @@ seen=$(wine "$cmd32" /c echo %ProgramFiles% 2>/dev/null | tr -d '\r')
 [ "$seen" = "$program_files" ] ||
     fail "%ProgramFiles% of a 32-bit program in a $WINEARCH prefix: Expected $program_files, Observed $seen"
 echo "$WINEARCH: a 32-bit program's %ProgramFiles% is $program_files"
+oem=$(oem_code_page)
+make_user_folder
 snapshot "$work/before"
 
 setup "$program_files\\Orvandel"
@@ -178,6 +232,7 @@ echo "the Start-menu shortcut starts it"
 ORVANDEL=$(unix_path "$program_files\\Orvandel\\bin\\orvandel.exe")
 start_demo
 open_window
+[ ! -s "$work/demo.err" ] || fail "the installed program's stderr: Expected nothing, Observed $(cat "$work/demo.err")"
 echo "the installed program opens its window"
 
 setup "$program_files\\Orvandel"
@@ -186,5 +241,35 @@ setup "$program_files\\Orvandel"
 echo "installed twice: one entry"
 uninstall "$program_files\\Orvandel"
 
-setup 'C:\Games\Orvandel demo' '/D=C:\Games\Orvandel demo'
-uninstall 'C:\Games\Orvandel demo'
+# The folders given with /D=, a case a row, one after the other; setup must
+# refuse those marked "refused:" and install in the others, each copy
+# replacing the one before it.
+cases=(
+    'C:\Games\Orvandel demo'                      # spaces, in a parent folder it makes
+    'C:\Jeux vidéo\Orvändel démo'                 # beyond ASCII, in a parent it makes
+    "$user_folder\\Orvandel"                      # a new folder in the user's folder
+    "refused:$user_folder"                        # the user's folder itself
+    "C:\\Outils\\A|refused:$user_folder|C:\\Jeux\\B" # A, then B
+)
+for case in "${cases[@]}"; do
+    IFS='|' read -ra folders <<<"$case"
+    installed=
+    for folder in "${folders[@]}"; do
+        if [[ $folder == refused:* ]]; then
+            refused "${folder#refused:}" "$installed"
+            continue
+        fi
+        setup "$folder" "/D=$folder"
+        if [ -n "$installed" ]; then
+            [ ! -e "$(unix_path "$installed")" ] ||
+                fail "installed in $folder after $installed: Expected the copy in $installed gone, Observed" \
+                    "$(find "$(unix_path "$installed")")"
+            [ "$(uninstall_entries)" -eq 1 ] ||
+                fail "installed in $folder after $installed: $(uninstall_entries) Add/Remove entries named Orvandel"
+            echo "the copy in $installed replaced by the one in $folder"
+        fi
+        installed=$folder
+    done
+    [ -z "$installed" ] || uninstall "$installed"
+    user_files_kept "$case"
+done

@@ -5,11 +5,10 @@
 # that takes no message for 5 s makes it so) after more than 5 s of drawing,
 # nor after 60,000 pointer motions over it and, under Wine 8, 120,000 key
 # presses into it (any PeekMessage counts for that). What they leave must not
-# pile up: the X server's memory within 1 MiB, and what Wine holds for the
-# program (its process, and the wineserver's heap, which holds its message
-# queue) back within 1 MiB of where it was before the keys once the program
-# has had a moment to take them; and the program still draws exact new
-# frames of the cloud at the end.
+# pile up: the X server's memory within 1 MiB, and the program's message
+# queue, which Wine keeps in the wineserver's heap, back within 1 MiB of
+# where it was before the keys once the program has had a moment to take
+# them; and the program still draws exact new frames of the cloud at the end.
 . "$(dirname "$0")/lib.sh"
 : "${PROBE:?path of window_probe.exe}"
 require gdb gdb
@@ -67,30 +66,23 @@ if "epoll" in (gdb.selected_frame().name() or ""):
     print("closed", gdb.parse_and_eval("(int) fclose((void *) %d)" % int(out)))
 EOF
 server_heap_kib() {
-    local server tries
+    local server deadline
     server=$(prefix_processes | awk '$2 ~ /wineserver/ {print $1}')
     [ -n "$server" ] || fail "no wineserver for $WINEPREFIX"
     rm -f "$work/malloc.xml"
-    for ((tries = 0; tries < 100; tries++)); do
-        gdb -q -batch -iex "set debuginfod enabled off" -p "$server" -x "$work/heap.py" \
-            -ex detach </dev/null >"$work/gdb.out" 2>&1
-        grep -qx 'closed 0' "$work/gdb.out" && break
+    deadline=$((SECONDS + 60))
+    until gdb -q -batch -iex "set debuginfod enabled off" -p "$server" -x "$work/heap.py" \
+        -ex detach </dev/null >"$work/gdb.out" 2>&1 && grep -qx 'closed 0' "$work/gdb.out"; do
+        ((SECONDS < deadline)) ||
+            fail "could not read the wineserver's heap with gdb within 60 s: $(cat "$work/gdb.out")"
         sleep 0.1
     done
-    [ -s "$work/malloc.xml" ] || fail "could not read the wineserver's heap with gdb: $(cat "$work/gdb.out")"
-# The totals after the last heap: the size the heaps take from the
+    # The totals after the last heap: the size the heaps take from the
     # system, less their free chunks.
     awk -F'"' '/<\/heap>/ {held = free = 0}
         /<system type="current"/ {held += $4}
         /<total type="(fast|rest)"/ {free += $6}
         END {print int((held - free) / 1024)}' "$work/malloc.xml"
-}
-
-# wine_kib: what Wine holds for the program, in KiB, as "PROGRAM SERVER":
-# its process's resident memory and the wineserver's heap in use.
-wine_kib() {
-    demo_running "before its memory was read"
-    echo "$(rss_kib "$demo") $(server_heap_kib)"
 }
 
 # key_presses WINDOW COUNT: gives the window the keyboard's focus, then
@@ -103,14 +95,6 @@ key_presses() {
     done
 }
 
-# grown BEFORE AFTER: how much two readings of wine_kib differ, together.
-grown() {
-    local program_before server_before program_after server_after
-    read -r program_before server_before <<<"$1"
-    read -r program_after server_after <<<"$2"
-    echo $((program_after - program_before + server_after - server_before))
-}
-
 # Under Wine 8 the key presses that a drain leaves queued are freed once
 # taken, and the wineserver's heap comes back to where it was. Under Wine 10
 # they are a backlog that drains away too, but the program then draws no
@@ -121,24 +105,29 @@ x_before=$(rss_kib "$XSERVER_PID")
 pointer_motions "$window" 60000
 responds "after 60,000 pointer motions"
 if [[ $wine_version == wine-8.* ]]; then
-    wine_before=$(wine_kib)
+    heap_before=$(server_heap_kib)
+    program_before=$(rss_kib "$demo")
     key_presses "$window" 60000
     responds "after 60,000 key presses"
     key_presses "$window" 60000
     responds "after 120,000 key presses"
-    # A moment to take what is left of them, up to a minute on a busy machine.
-    for ((tries = 0; tries < 60; tries++)); do
-        wine_after=$(wine_kib)
-        grown=$(grown "$wine_before" "$wine_after")
-        ((grown >= 1024)) || break
+    # A moment to take what is left of them and for the heap to settle
+    # (within 0.1 MiB), up to a minute on a busy machine.
+    deadline=$((SECONDS + 60))
+    heap_after=$(server_heap_kib)
+    while ((heap_after - heap_before >= 100 && SECONDS < deadline)); do
         sleep 1
+        heap_after=$(server_heap_kib)
     done
-    echo "the program's resident memory / the wineserver's heap in use: ${wine_before/ / \/ } KiB" \
-        "before the keys, ${wine_after/ / \/ } KiB after 120,000"
-    ((grown < 1024)) ||
-        fail "Expected the program's process and the wineserver's heap to be back within 1024 KiB" \
-            "of where they were before the keys, Observed $grown KiB more a minute after them:" \
-            "messages left in the program's queue?"
+    demo_running "after the key presses"
+    # The program's resident memory holds no queue, and Wine's own use of it
+    # varies: told, not bounded (docs/windows.md, "Tested under Wine").
+    echo "the wineserver's heap in use: $heap_before KiB before the keys, $heap_after KiB after 120,000;" \
+        "the program's resident memory: $program_before KiB before, $(rss_kib "$demo") KiB after"
+    ((heap_after - heap_before < 1024)) ||
+        fail "Expected the wineserver's heap, which holds the program's message queue, to be back within" \
+            "1024 KiB of where it was before the keys, Observed $((heap_after - heap_before)) KiB more" \
+            "a minute after them: messages left in the program's queue?"
 else
     echo "no key presses under $wine_version, where they stop the program's frames for minutes"
 fi

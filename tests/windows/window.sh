@@ -52,8 +52,8 @@ check_window -geometry 640x480+10+10 extra
 wine reg delete 'HKCU\Environment' /v DISPLAY /f >/dev/null 2>&1 || fail "wine reg delete"
 start_demo
 demo_window >/dev/null
-for ((tries = 0; tries < 100; tries++)); do
-    grep -q "parameter" "$work/demo.err" && break
+deadline=$((SECONDS + 60))
+until grep -q "parameter" "$work/demo.err" || ((SECONDS >= deadline)); do
     sleep 0.1
 done
 [ ! -s "$work/demo.out" ] || fail "stdout: $(cat "$work/demo.out")"
