@@ -14,8 +14,8 @@
 # - every command, at each of its steps that runs a tool (cmake, ctest,
 #   cpack, emcmake, npm, node, wine, apt-get, mmdebstrap ...): a stand-in
 #   of each, first on PATH, does nothing, but at the call that a round is
-#   at it waits and, on Ctrl+C, exits 1, as emcmake does when its cmake is
-#   interrupted. Each command runs on a copy of the tree, so that no build
+#   at it waits for a child and, when Ctrl+C ends the child, exits 1, as
+#   emcmake does when its cmake is interrupted. Each command runs on a copy of the tree, so that no build
 #   or dist/ of this one changes.
 set -euo pipefail
 scripts=$(cd "$(dirname "$0")/../../scripts" && pwd)
@@ -116,7 +116,7 @@ fi
 
 # Every step of every command. steps/ holds the stand-ins, which count their
 # calls in steps/calls; the one at the call in steps/at is ready once its
-# trap is set. dpkg's stand-in adds no architecture and answers the rest as
+# child runs and Python's handler of SIGINT is set. dpkg's stand-in adds no architecture and answers the rest as
 # dpkg does.
 steps=$work/steps
 mkdir -p "$steps/bin" "$work/tree"
@@ -124,9 +124,28 @@ cat >"$steps/tool" <<STANDIN
 #!/bin/sh
 echo "\$(basename "\$0") \$*" >>"$steps/calls"
 [ "\$(wc -l <"$steps/calls")" -eq "\$(cat "$steps/at")" ] || exit 0
-trap 'echo interrupted >"$steps/interrupted"; exit 1' INT
-echo "\$\$" >"$steps/ready"
-while :; do sleep 0.1; done
+exec python3 "$steps/interrupted.py" "$steps"
+STANDIN
+# The tool at its call, as emcmake is: a Python program whose child dies of
+# Ctrl+C, and which then says so and exits 1, after the child and after the
+# other processes of a pipeline it is in: the command's shell sees a tool
+# that took the signal and ended on its own.
+cat >"$steps/interrupted.py" <<'STANDIN'
+import os, subprocess, sys, time
+steps = sys.argv[1]
+child = subprocess.Popen(["sleep", "600"])
+try:
+    with open(steps + "/ready.new", "w") as ready:
+        ready.write(str(os.getpid()))
+    os.rename(steps + "/ready.new", steps + "/ready")  # written whole
+    child.wait()
+except KeyboardInterrupt:
+    pass
+with open(steps + "/interrupted", "w") as interrupted:
+    interrupted.write("interrupted\n")
+time.sleep(0.2)  # it ends after its child, and after a pipeline it is in
+print("error: the tool's child received SIGINT", file=sys.stderr)
+sys.exit(1)
 STANDIN
 chmod +x "$steps/tool"
 for tool in cmake ctest cpack emcmake npm node wine wineboot wineserver apt-get mmdebstrap \
@@ -151,7 +170,7 @@ for entry in "${commands[@]}"; do
     command[0]=$work/tree/scripts/${command[0]}
     for ((at = 1; ; at++)); do
         echo "$at" >"$steps/at"
-        rm -f "$steps/calls" "$steps/ready" "$steps/interrupted"
+        rm -f "$steps/calls" "$steps/ready" "$steps/ready.new" "$steps/interrupted"
         : >"$steps/calls"
         set -m
         PATH=$steps/bin:$PATH "${command[@]}" >"$work/out" 2>&1 </dev/null &
