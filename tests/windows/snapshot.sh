@@ -37,10 +37,14 @@ snapshot() {
 # What the uninstaller leaves, as lines of the snapshots' difference: NSIS's
 # uninstaller copies itself to %TEMP%\~nsuN.tmp\Un.exe, runs that copy,
 # which deletes every file but itself, and has Windows delete it at the next
-# start (docs/windows.md, "Installing it"); and the lines between keys.
+# start (docs/windows.md, "Installing it"); %TEMP% is users\NAME\Temp in
+# Wine 8's prefixes and users\NAME\AppData\Local\Temp in Wine 10's. Also
+# the display driver's date, which Wine 10 writes anew as its desktop
+# starts; and the lines between keys.
 uninstaller_own=(
-    '^> [df] ([0-9]+ )?drive_c/users/[^/]+/Temp/~nsu[^/]*\.tmp(/Un\.exe)?$'
+    '^> [df] ([0-9]+ )?drive_c/users/[^/]+/(AppData/Local/)?Temp/~nsu[^/]*\.tmp(/Un\.exe)?$'
     '^> "PendingFileRenameOperations"=str\(7\):"[^"]*~nsu[^"]*"$'
+    '^[<>] "DriverDateData"=hex:[0-9a-f,]*$'
     '^[<>] ?$'
 )
 
