@@ -26,14 +26,6 @@ zip_tree=$(dirname "$(dirname "$ORVANDEL")")
 
 . "$(dirname "$0")/snapshot.sh"
 
-# Wine names the prefix's files in the locale's character set: in one without
-# the folders' letters (the C locale of a bare Debian root) it cannot make
-# them, so Wine runs here with UTF-8's, which every Debian has (C.UTF-8).
-if [ "$(locale charmap 2>/dev/null)" != UTF-8 ]; then
-    unset LC_ALL
-    export LC_CTYPE=C.UTF-8
-fi
-
 # unix_path WINDOWS-PATH
 unix_path() { wine winepath -u "$1" 2>/dev/null | tr -d '\r'; }
 
