@@ -5,8 +5,7 @@
 # What Wine itself writes in a prefix as programs run, left out of the
 # snapshots: the registry keys of the console (the settings of the console
 # window that the shortcut opens), of the display adapters and monitors
-# (which Wine's desktop registers anew as it starts, with Wine 10's links to
-# them under Control\Video), the network cards'
+# (which Wine's desktop registers anew as it starts), the network cards'
 # key, empty, which Wine drops, and winedbg's settings, which it writes as
 # Wine starts it for a process that crashed (seen once in 9 runs on 2 cores
 # shared with four spinning processes; setup.sh checks the program's stderr,
@@ -15,7 +14,6 @@ export WINE_KEYS
 WINE_KEYS=$(printf '%s\n' 'Console' 'Software\\Wine\\WineDbg' \
     'Software\\Microsoft\\Windows NT\\CurrentVersion\\NetworkCards' \
     'System\\CurrentControlSet\\Control\\Class\\{4D36E968-E325-11CE-BFC1-08002BE10318}' \
-    'System\\CurrentControlSet\\Control\\Video' \
     'System\\CurrentControlSet\\Control\\Class\\{4D36E96E-E325-11CE-BFC1-08002BE10318}')
 
 # snapshot FILE: the prefix's files (and each file's size) and registry,
