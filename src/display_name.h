@@ -3,6 +3,7 @@
 // argument after it, whatever that is.
 #pragma once
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -25,4 +26,12 @@ inline const char *glut_display_name(int argc, char **argv) {
             i++;
     }
     return direct && indirect ? nullptr : name;
+}
+
+// Starts an error message on stderr as freeglut starts its own, "freeglut
+// (PROGRAM): ", PROGRAM being argv[0] where there is one.
+inline void glut_error_prefix(int argc, char **argv) {
+    fprintf(stderr, "freeglut ");
+    if (argc > 0 && argv[0] != nullptr)
+        fprintf(stderr, "(%s): ", argv[0]);
 }

@@ -18,9 +18,7 @@ void start_window_system(int argc, char **argv) {
     const char *name = glut_display_name(argc, argv);
     if (name == nullptr || strlen(name) < CCHDEVICENAME)
         return;
-    fprintf(stderr, "freeglut ");
-    if (argc > 0 && argv[0] != nullptr)
-        fprintf(stderr, "(%s): ", argv[0]);
+    glut_error_prefix(argc, argv);
     fprintf(stderr, "display name too long: %lu characters, at most %d\n",
             static_cast<unsigned long>(strlen(name)), CCHDEVICENAME - 1);
     exit(1);

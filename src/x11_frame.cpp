@@ -43,7 +43,7 @@ static int keep_error(Display *display, XErrorEvent *error) {
 // screens: a crash, or X errors for -1 and the like. No display has one, so
 // it gets freeglut's own message for a display that cannot be opened. The
 // screen is read by xcb's own parser, the one XOpenDisplay uses.
-static void refuse_negative_screen(const char *program, const char *name) {
+static void refuse_negative_screen(int argc, char **argv, const char *name) {
     char *host = nullptr;
     int display = 0, screen = 0;
     if (name == nullptr || !xcb_parse_display(name, &host, &display, &screen))
@@ -51,9 +51,7 @@ static void refuse_negative_screen(const char *program, const char *name) {
     free(host);
     if (screen >= 0)
         return;
-    fprintf(stderr, "freeglut ");
-    if (program != nullptr)
-        fprintf(stderr, "(%s): ", program);
+    glut_error_prefix(argc, argv);
     fprintf(stderr, "failed to open display '%s'\n", name);
     exit(1);
 }
@@ -64,7 +62,7 @@ void start_window_system(int argc, char **argv) {
     const char *name = glut_display_name(argc, argv);
     if (name != nullptr && *name == '\0') // XOpenDisplay reads DISPLAY then
         name = getenv("DISPLAY");
-    refuse_negative_screen(argc > 0 ? argv[0] : nullptr, name);
+    refuse_negative_screen(argc, argv, name);
     xlib_error_handler = XSetErrorHandler(keep_error);
 }
 

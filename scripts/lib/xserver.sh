@@ -62,8 +62,8 @@ stop_xserver() {
 # mapped on $DISPLAY and prints its id; gives up at once where process PID
 # (the program that is to open it) has ended.
 wait_window() {
-    local title=$1 seconds=${2:-60} id
-    deadline=$((SECONDS + $seconds))
+    local title=$1 seconds=${2:-60} id deadline
+    deadline=$((SECONDS + seconds))
     while ((SECONDS < deadline)); do
         [ -z "${3:-}" ] || alive "$3" || return 1
         id=$(xwininfo -name "$title" 2>/dev/null | sed -n 's/^xwininfo: Window id: \(0x[0-9a-f]*\).*/\1/p')
