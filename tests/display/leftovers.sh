@@ -14,16 +14,27 @@ root=$(cd "$here/../.." && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# The cases: what runs, as NAME|ENVIRONMENT|SCRIPT. The display tests each on
-# their own X server: Xvfb; weston, which makes XWayland's lock files and
-# sockets itself; virgl, whose server's socket is in /tmp. The commands' Ctrl+C
-# test, need's apt-get among its steps.
-cases=(
-    "a display test on Xvfb|DRIVER=llvmpipe|$here/end.sh"
-    "a display test on XWayland under weston|DRIVER=llvmpipe SERVER=xwayland|$here/end.sh"
-    "a display test on virgl|DRIVER=virgl|$here/end.sh"
-    "Ctrl+C in each step of the commands|-|$root/tests/scripts/interrupt.sh"
-)
+# The cases: what runs, as NAME|ENVIRONMENT|SCRIPT; "wine" as the first
+# argument, the Wine tests' table. The display tests each on their own X
+# server: Xvfb; weston, which makes XWayland's lock files and sockets itself;
+# virgl, whose server's socket is in /tmp. The commands' Ctrl+C test, need's
+# apt-get among its steps. A Wine test, whose wineserver makes a folder for
+# its socket and leaves it.
+case ${1:-display} in
+display)
+    cases=(
+        "a display test on Xvfb|DRIVER=llvmpipe|$here/end.sh"
+        "a display test on XWayland under weston|DRIVER=llvmpipe SERVER=xwayland|$here/end.sh"
+        "a display test on virgl|DRIVER=virgl|$here/end.sh"
+        "Ctrl+C in each step of the commands|-|$root/tests/scripts/interrupt.sh"
+    )
+    ;;
+wine) cases=("a Wine test in a prefix of its own|-|$root/tests/windows/end.sh") ;;
+*)
+    echo "usage: leftovers.sh [display|wine]" >&2
+    exit 2
+    ;;
+esac
 
 user=()
 [ "$(id -u)" -eq 0 ] || user=(--map-root-user)

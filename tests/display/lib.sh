@@ -42,9 +42,10 @@ labeled_driver() {
 labeled_driver
 SERVER=${SERVER:-xvfb}
 # Each test on a /tmp of its own (in_private_tmp), which its X servers'
-# lock files and sockets go with; not the Wine tests (orvandel.exe), whose
-# wineserver keeps the socket of a prefix that tests share in /tmp.
-[[ $ORVANDEL == *.exe ]] || in_private_tmp "$0" "$@"
+# lock files and sockets go with, and a Wine test's wineserver's folder,
+# wine-XXXXXX, which Debian's wineserver makes there and never removes. (Not
+# through TMPDIR: Debian 13's Wine aborts at its start with TMPDIR set.)
+in_private_tmp "$0" "$@"
 title="C++ & OpenGL Demo"
 work=$(mktemp -d)
 started=()
