@@ -142,7 +142,7 @@ shortcuts() { find "$WINEPREFIX/drive_c" -iname 'Orvandel.lnk'; }
 # uninstall_entries: how many Add/Remove Programs entries are named Orvandel.
 uninstall_entries() {
     snapshot "$work/entries"
-    grep -c '^"DisplayName"="Orvandel"$' "$work/entries" || true
+    grep -c '\] "DisplayName"="Orvandel"$' "$work/entries" || true
 }
 
 # as_before WHEN: the prefix's files and registry are as they were before
@@ -211,6 +211,11 @@ refused() {
     echo "refused $1, a folder of the user's, and changed nothing"
 }
 
+# Wine names a prefix's files in the locale's character set: in the C
+# locale's, ASCII, Debian 13's Wine makes no file or folder with a letter
+# beyond it ("File not found"), which the setup program is given here. Such
+# a name is a UTF-8 locale's, as a user who types one has.
+[ "$(locale charmap 2>/dev/null)" = UTF-8 ] || export LC_ALL=C.UTF-8
 start_wine
 seen=$(wine "$cmd32" /c echo %ProgramFiles% 2>/dev/null | tr -d '\r')
 [ "$seen" = "$program_files" ] ||

@@ -9,16 +9,19 @@
 # key, empty, which Wine drops, and winedbg's settings, which it writes as
 # Wine starts it for a process that crashed (seen once in 9 runs on 2 cores
 # shared with four spinning processes; setup.sh checks the program's stderr,
-# where a crash of its own would show). As the registry's files spell them.
+# where a crash of its own would show). As the registry's files spell them:
+# Wine 8's CurrentControlSet is Wine 10's ControlSet001, which the other
+# name links to.
 export WINE_KEYS
 WINE_KEYS=$(printf '%s\n' 'Console' 'Software\\Wine\\WineDbg' \
     'Software\\Microsoft\\Windows NT\\CurrentVersion\\NetworkCards' \
-    'System\\CurrentControlSet\\Control\\Class\\{4D36E968-E325-11CE-BFC1-08002BE10318}' \
-    'System\\CurrentControlSet\\Control\\Class\\{4D36E96E-E325-11CE-BFC1-08002BE10318}')
+    'System\\'{CurrentControlSet,ControlSet001}'\\Control\\Class\\{4D36E968-E325-11CE-BFC1-08002BE10318}' \
+    'System\\'{CurrentControlSet,ControlSet001}'\\Control\\Class\\{4D36E96E-E325-11CE-BFC1-08002BE10318}')
 
 # snapshot FILE: the prefix's files (and each file's size) and registry,
 # once every process of the prefix has ended and the registry is written
-# out, without the times Wine stamps on each key and Wine's keys above.
+# out, without the times Wine stamps on each key and Wine's keys above; each
+# line of a value begins with its key, so that a difference names it.
 snapshot() {
     wineserver -k 2>/dev/null || true
     wineserver -w
@@ -30,8 +33,10 @@ snapshot() {
                 skip = 0
                 for (i = 1; i <= n; i++)
                     if (key == keys[i] || index(key, keys[i] "\\\\") == 1) skip = 1
+                if (!skip) print
+                next
             }
-            !skip') >"$1"
+            !skip { print "[" key "] " $0 }') >"$1"
 }
 
 # What the uninstaller leaves, as lines of the snapshots' difference: NSIS's
@@ -43,9 +48,9 @@ snapshot() {
 # starts; and the lines between keys.
 uninstaller_own=(
     '^> [df] ([0-9]+ )?drive_c/users/[^/]+/(AppData/Local/)?Temp/~nsu[^/]*\.tmp(/Un\.exe)?$'
-    '^> "PendingFileRenameOperations"=str\(7\):"[^"]*~nsu[^"]*"$'
-    '^[<>] "DriverDateData"=hex:[0-9a-f,]*$'
-    '^[<>] ?$'
+    '^> \[[^]]*\] "PendingFileRenameOperations"=str\(7\):"[^"]*~nsu[^"]*"$'
+    '^[<>] \[[^]]*\] "DriverDateData"=hex:[0-9a-f,]*$'
+    '^[<>] \[[^]]*\] ?$'
 )
 
 # changed BEFORE AFTER: the lines of two snapshots that differ, but for those.
