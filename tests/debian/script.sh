@@ -27,28 +27,40 @@ fi
 # run EXPECTED COMMAND...: scripts/debian with these arguments exits with
 # status EXPECTED, and leaves build/debian/ as it was and nothing mounted
 # in it. EXPECTED 130: Ctrl+C (SIGINT to its process group) once the command
-# runs in the root; the command, which ignores it (as apt-get does while
-# dpkg installs), must not run to its end ("slept").
+# runs in the root and ignores it (as apt-get does while dpkg installs),
+# which it says ("armed"); it must not run to its end ("slept").
 out=$(mktemp)
 trap 'rm -f "$out"' EXIT
 failures=0
 run() {
-    local expected=$1 status=0 before after mounted pid tries
+    local expected=$1 status=0 before after mounted pid deadline
     shift
     before=$(ls -A "$cache")
     if [ "$expected" -eq 130 ]; then
-        set -m # a process group of its own, which Ctrl+C signals whole
-        bash "$script" "$@" >"$out" 2>&1 </dev/null &
+        : >"$out"
+        # A process group of its own, which Ctrl+C signals whole, and SIGINT
+        # as a terminal's command has it, however this test was started (a
+        # job that a script starts in the background without job control
+        # has it ignored, and cannot take it back).
+        set -m
+        env --default-signal=INT bash "$script" "$@" >"$out" 2>&1 </dev/null &
         pid=$!
-        for ((tries = 0; tries < 600; tries++)); do
-            grep -q "in a fresh $suite root" "$out" && break
+        # Unpacking and cloning the root takes minutes on a busy machine.
+        deadline=$((SECONDS + 600))
+        until grep -qx armed "$out"; do
+            kill -0 "$pid" 2>/dev/null && ((SECONDS < deadline)) || break
             sleep 0.1
         done
-        sleep 1
-        kill -INT -- "-$pid"
-        wait "$pid" || status=$?
+        if grep -qx armed "$out"; then
+            kill -INT -- "-$pid"
+            wait "$pid" || status=$?
+            ! grep -qx slept "$out" || status="$status, after the command's end"
+        else
+            kill -KILL -- "-$pid" 2>/dev/null || true
+            wait "$pid" || true
+            status="none: the command did not start within 600 s"
+        fi
         set +m
-        ! grep -qx slept "$out" || status="$status, after the command's end"
     else
         bash "$script" "$@" >"$out" 2>&1 </dev/null || status=$?
     fi
@@ -69,5 +81,5 @@ run 1 "$suite" false
 run 7 "$suite" sh -c 'exit 7'
 run 0 "$suite" true
 run 2 no-such-release true
-run 130 "$suite" sh -c 'trap "" INT; sleep 60; echo slept'
+run 130 "$suite" sh -c 'trap "" INT; echo armed; sleep 60; echo slept'
 [ "$failures" -eq 0 ]
