@@ -64,10 +64,12 @@ cleanup() {
     stop_xserver
     stop_virgl
     if [ -n "${KEEP_WORK:-}" ]; then # for a look at the captures after a failure
-        echo "kept $work" >&2
-    else
-        rm -rf "$work"
+        # $work is on the test's private /tmp, which goes with the test.
+        local kept
+        kept=$(mktemp -d "$PWD/kept-work.XXXXXX") && cp -a "$work/." "$kept/" &&
+            echo "kept $work in $kept" >&2
     fi
+    rm -rf "$work"
 }
 trap cleanup EXIT
 use_driver "$DRIVER" "$work" || exit 1
