@@ -15,6 +15,9 @@ display_packages=(xvfb xauth libgl1-mesa-dri x11-utils mesa-utils xdotool apitra
 display_packages+=(python3 strace)
 # gdb sets the running program's angle for the test of frames late in a run.
 display_packages+=(gdb)
+# mount gives each display test, and each Wine test, its private /tmp
+# (Debian 13 no longer has it in every system).
+display_packages+=(mount)
 # CPack's Debian package: dpkg-shlibdeps (dpkg-dev) works out its Depends
 # and file tells it which files are programs; man-db, groff and mandoc check
 # the manual page; mount hides tools from cpack (Debian 13 no longer has
@@ -28,9 +31,8 @@ desktop_packages=(desktop-file-utils appstream hicolor-icon-theme python3-xdg py
                   gir1.2-gdkpixbuf-2.0 librsvg2-common libglib2.0-bin xterm python3-xlib
                   python3-pil)
 # The GL drivers beside llvmpipe and softpipe (drivers.sh): zink's Vulkan
-# driver, lavapipe, and virgl's server; mount gives the virgl tests their
-# private /tmp.
-driver_packages=(mesa-vulkan-drivers virgl-server mount)
+# driver, lavapipe, and virgl's server.
+driver_packages=(mesa-vulkan-drivers virgl-server)
 # A Wayland desktop's compositor, weston, and its XWayland.
 compositor_packages=(weston xwayland)
 # wine32 runs 32-bit programs (wine64 alone cannot), and Wine draws through
