@@ -91,9 +91,11 @@ apt_watched() {
     local log=$1 pid start=$SECONDS said=$SECONDS line status=0 interrupted= trap_int
     shift
     trap_int=$(trap -p INT)
+    # Set before apt-get starts: a Ctrl+C that reaches apt-get reaches this
+    # trap too, and is waited out with it, not taken by the caller's.
+    trap 'interrupted=${interrupted:-$SECONDS}' INT
     env --default-signal=INT,QUIT "$@" >"$log" 2>&1 &
     pid=$!
-    trap 'interrupted=${interrupted:-$SECONDS}' INT
     while alive "$pid"; do
         if [ -n "$interrupted" ] && [ "$interrupted" != said ] && ((SECONDS > interrupted)); then
             echo "Ctrl+C: waiting for apt-get to end: it first finishes the packages dpkg is at" >&2
