@@ -67,7 +67,7 @@ cleanup() {
         # $work is on the test's private /tmp, which goes with the test.
         local kept
         kept=$(mktemp -d "$PWD/kept-work.XXXXXX") && cp -a "$work/." "$kept/" &&
-            echo "kept $work in $kept" >&2
+            echo "kept the work folder in $kept" >&2
     fi
     rm -rf "$work"
 }
